@@ -1,0 +1,38 @@
+#pragma once
+// What the game asks of the app around it: quit, open a link, the screen orientation, and a
+// case-insensitive pattern match.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+class AppServices {
+public:
+    void quit() { quitRequested_ = true; }
+    [[nodiscard]] bool quitRequested() const { return quitRequested_; }
+    void clearQuit() { quitRequested_ = false; }
+
+    /// Logs "open link <url>" and hands it to the handler (the windowed app runs xdg-open).
+    void openURL(const std::string& url);
+    void setOpenUrlHandler(std::function<void(const std::string&)> handler) { openUrl_ = std::move(handler); }
+    [[nodiscard]] const std::vector<std::string>& openedLinks() const { return links_; }
+
+    /// Recorded; the desktop window is always landscape.
+    void requestOrientation(std::string orientation) { orientation_ = std::move(orientation); }
+    [[nodiscard]] const std::string& orientation() const { return orientation_; }
+
+private:
+    bool quitRequested_ = false;
+    std::function<void(const std::string&)> openUrl_;
+    std::vector<std::string> links_;
+    std::string orientation_ = "LandscapeLeft";
+};
+
+/// Whether `text` contains a match of the regular expression `pattern`, ignoring case.
+/// A malformed pattern logs an error and matches nothing.
+[[nodiscard]] bool matchesIgnoreCase(std::string_view text, std::string_view pattern);
+
+} // namespace pw

@@ -1,0 +1,196 @@
+#pragma once
+// The World: the loaded scene (and the objects kept across loads), the clock, timed sequences,
+// scheduled calls, and the frame loop that the platform services plug into.
+//
+// One frame, in order: input; fixed steps (fixed update, then the physics); update; scheduled
+// calls and timed sequences that are due; late update; animation; GUI and UI; draw; pending
+// destroys; end of frame (store commit).
+
+#include "platform/core/AppServices.h"
+#include "platform/core/Events.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Services.h"
+#include "platform/core/Time.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+/// Where a platform service runs in the frame.
+enum class Phase { Input, FixedStep, PreUpdate, PostUpdate, Animation, Ui, Draw, EndFrame };
+
+class Scheduler;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Objects ------------------------------------------------------------------------------------
+    /// A new active object at the scene root (or under `parent`).
+    GameObject& createObject(std::string name = "GameObject", Transform* parent = nullptr);
+    /// Destroys the object and its children at the end of the frame, or after `delaySeconds` of
+    /// scaled time. References to them read null afterwards.
+    void destroy(GameObject& object, float delaySeconds = 0);
+    /// Keeps the object's root alive across scene loads.
+    void dontDestroyOnLoad(GameObject& object);
+    /// A copy of the named template, named "<name>(Clone)"; null (and a log line) when unknown.
+    GameObject* instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    using TemplateFactory = std::function<GameObject*(World&, std::string_view name, Transform* parent)>;
+    void setTemplateFactory(TemplateFactory factory) { templateFactory_ = std::move(factory); }
+
+    [[nodiscard]] const std::vector<GameObject*>& roots() const { return roots_; }
+    [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+
+    // Finding: active objects only (unless asked), in scene order. ---------------------------------
+    /// By name, or by path "Canvas/Popup/OK" from a root.
+    [[nodiscard]] GameObject* find(std::string_view nameOrPath) const;
+    struct TagResult {
+        bool tagDefined = false;
+        std::vector<GameObject*> objects;
+    };
+    /// Every active object with the tag; an undefined tag is an error (logged), distinct from none found.
+    [[nodiscard]] TagResult findGameObjectsWithTag(std::string_view tag) const;
+    [[nodiscard]] GameObject* findGameObjectWithTag(std::string_view tag) const;
+    template <class T>
+    [[nodiscard]] T* findObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        visit([&](GameObject& o) { return !(found = o.getComponent<T>()); }, includeInactive);
+        return found;
+    }
+    template <class T>
+    [[nodiscard]] std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        visit([&](GameObject& o) {
+            for (T* c : o.getComponents<T>()) out.push_back(c);
+            return true;
+        }, includeInactive);
+        return out;
+    }
+    /// Depth-first over the scene in order; `fn` returns false to stop.
+    void visit(const std::function<bool(GameObject&)>& fn, bool includeInactive = false) const;
+
+    // Tags and layers ------------------------------------------------------------------------------
+    void defineTag(std::string tag) { tags_.insert(std::move(tag)); }
+    [[nodiscard]] bool isTagDefined(std::string_view tag) const { return tags_.contains(std::string(tag)); }
+    void defineLayer(int layer, std::string name);
+    /// -1 when no layer has that name.
+    [[nodiscard]] int layerByName(std::string_view name) const;
+    [[nodiscard]] std::string layerName(int layer) const;
+
+    // Time -----------------------------------------------------------------------------------------
+    [[nodiscard]] const Time& time() const { return time_; }
+    /// Emits a `timescale` event when the value changes.
+    void setTimeScale(float scale);
+    [[nodiscard]] float timeScale() const { return time_.timeScale; }
+
+    // Scheduled calls ------------------------------------------------------------------------------
+    void invoke(Component& target, std::string_view op, float delaySeconds);
+    void cancelInvoke(const Component& target, std::string_view op = {});
+    [[nodiscard]] bool isInvoking(const Component& target, std::string_view op = {}) const;
+    [[nodiscard]] Scheduler& scheduler() { return *scheduler_; }
+
+    // Hooks the physics and animation deliver ------------------------------------------------------
+    void sendTriggerEnter(GameObject& object, Component& otherCollider);
+    void sendTriggerExit(GameObject& object, Component& otherCollider);
+    void sendCollisionEnter(GameObject& object, const Collision& collision);
+    void sendControllerHit(GameObject& object, const ControllerHit& hit);
+    void sendAnimatorIK(GameObject& object, int layer);
+
+    // Services -------------------------------------------------------------------------------------
+    [[nodiscard]] Services& services() { return services_; }
+    [[nodiscard]] EventStream& events() { return events_; }
+    [[nodiscard]] Random& random() { return random_; }
+    [[nodiscard]] AppServices& app() { return app_; }
+
+    /// Plugs a platform service into the frame; lower priority runs first within a phase.
+    int addSystem(Phase phase, std::function<void(World&)> fn, int priority = 0);
+    void removeSystem(int id);
+
+    // The frame ------------------------------------------------------------------------------------
+    /// Runs one frame of `unscaledSeconds`.
+    void frame(float unscaledSeconds);
+    /// Number of fixed steps taken so far this frame (physics reads the step through time()).
+    [[nodiscard]] int maxFixedStepsPerFrame() const { return maxFixedSteps_; }
+
+    // Scene loading support ------------------------------------------------------------------------
+    /// While a batch is open, new objects get no awake/enable; endBatch runs them all (in
+    /// execution order) so that every awake of a loaded scene runs before any start.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
+    /// Destroys, now, every object not kept across loads (disable and destroy hooks run).
+    void unloadScene();
+    /// Destroys every object now, kept ones included.
+    void clear();
+    struct SceneInfo {
+        std::string name;
+        int buildIndex = -1;
+    };
+    [[nodiscard]] const SceneInfo& activeScene() const { return scene_; }
+    void setActiveScene(SceneInfo info) { scene_ = std::move(info); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void reparent(GameObject& object, Transform* parent);
+    void registerComponent(Component& c);
+    void activateComponent(Component& c);
+    void propagateActive(GameObject& object, bool parentActive);
+    void runPendingStarts();
+    template <class Fn>
+    void dispatch(std::uint32_t hook, Fn&& fn);
+    void runSystems(Phase phase);
+    void processDestroys(bool all);
+    void destroyNow(GameObject& object);
+    void freeDestroyed();
+    void detach(GameObject& object);
+
+    Time time_;
+    double fixedAccumulator_ = 0;
+    int maxFixedSteps_ = 8;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_; ///< in execution order
+    std::vector<Component*> added_;      ///< joined to components_ at the next frame
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> batch_;
+    int batchDepth_ = 0;
+    std::uint64_t nextSeq_ = 1;
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Ref<GameObject>> pendingDestroys_;
+    std::vector<GameObject*> freed_; ///< destroyed this pass, freed together
+    std::unique_ptr<Scheduler> scheduler_;
+    struct System {
+        int id;
+        Phase phase;
+        int priority;
+        std::function<void(World&)> fn;
+    };
+    std::vector<System> systems_;
+    int nextSystemId_ = 1;
+    std::set<std::string, std::less<>> tags_;
+    std::vector<std::string> layerNames_;
+    TemplateFactory templateFactory_;
+    SceneInfo scene_;
+    Services services_;
+    EventStream events_;
+    Random random_;
+    AppServices app_;
+};
+
+} // namespace pw
