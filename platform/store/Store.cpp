@@ -168,21 +168,36 @@ Attempt connect(const fs::path& file, Connection& out, Cache* load) {
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file has passed every check, closing must not checkpoint into it or delete its WAL:
+    // a damaged file is kept aside as we found it, and one we cannot use is left alone.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     if ((rc = sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(db, rc);
-    // When the journal cannot be switched (e.g. no right to create the -wal file), SQLite keeps the
-    // old mode and says so instead of failing.
-    std::string mode;
-    if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failure(db, rc);
-    if (mode != "wal")
-        return {Outcome::Failed, "cannot write its journal next to it (is the directory writable?)"};
 
+    // Everything that can find the file damaged runs before the first write, so a file we keep
+    // aside is the file as we found it.
+    //
     // The whole check reads every page; the store is small, so this costs a few milliseconds at
     // start and catches damage the first read would not (a broken key index would let an update
     // add a second row for the same key).
     std::string check;
     if ((rc = queryText(db, "PRAGMA integrity_check", check)) != SQLITE_OK) return failure(db, rc);
     if (check != "ok") return {Outcome::Damaged, "integrity check: " + check};
+    // A kv of some other shape: a database, but not our progress.
+    std::string kind;
+    if ((rc = queryText(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", kind)) != SQLITE_OK)
+        return failure(db, rc);
+    if (!kind.empty()) {
+        Stmt probe = prepare(db, "SELECT key, type, ival, fval, sval FROM kv", rc);
+        if (rc != SQLITE_OK) return {Outcome::Damaged, std::string("unknown layout: ") + sqlite3_errmsg(db)};
+    }
+
+    // When the journal cannot be switched (e.g. no right to create the -wal file), SQLite keeps the
+    // old mode and says so instead of failing.
+    std::string mode;
+    if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failure(db, rc);
+    if (mode != "wal")
+        return {Outcome::Failed, "cannot write its journal next to it (is the directory writable?)"};
 
     if ((rc = sqlite3_exec(db,
                            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
@@ -192,8 +207,6 @@ Attempt connect(const fs::path& file, Connection& out, Cache* load) {
 
     if (load) {
         Stmt s = prepare(db, "SELECT key, type, ival, fval, sval FROM kv", rc);
-        // A kv table of some other layout: a database, but not our progress.
-        if ((rc & 0xff) == SQLITE_ERROR) return {Outcome::Damaged, std::string("unknown layout: ") + sqlite3_errmsg(db)};
         if (rc != SQLITE_OK) return failure(db, rc);
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
             if (!loadRow(s.get(), *load)) {
@@ -226,15 +239,9 @@ Attempt connect(const fs::path& file, Connection& out, Cache* load) {
     if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failure(db, rc);
 
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     out = std::move(c);
     return {};
-}
-
-// Closes a damaged connection without letting SQLite checkpoint into the file or delete its WAL,
-// so what is kept aside is what we found.
-void dropDamaged(Connection& c) {
-    if (c.db) sqlite3_db_config(c.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    c = {};
 }
 
 fs::path withSuffix(fs::path p, std::string_view suffix) {
@@ -262,12 +269,16 @@ fs::path moveAside(const fs::path& file, std::string& why) {
         kept = stem + "-" + std::to_string(n);
     for (std::string_view suffix : {"-wal", "-shm", ""}) {
         fs::path from = withSuffix(file, suffix);
-        if (suffix.empty() || fs::exists(from, ec)) {
-            fs::rename(from, withSuffix(kept, suffix), ec);
-            if (ec) {
-                why = fmt::format("cannot rename {}: {}", from.string(), ec.message());
-                return {};
-            }
+        if (!suffix.empty() && !fs::exists(from, ec)) continue;
+        // An empty journal holds nothing (opening the file may have just created it).
+        if (!suffix.empty() && fs::file_size(from, ec) == 0 && !ec) {
+            fs::remove(from, ec);
+            continue;
+        }
+        fs::rename(from, withSuffix(kept, suffix), ec);
+        if (ec) {
+            why = fmt::format("cannot rename {}: {}", from.string(), ec.message());
+            return {};
         }
     }
     return kept;
@@ -283,7 +294,6 @@ Attempt openFile(const fs::path& dir, const fs::path& file, Connection& out, Cac
     Attempt a = connect(file, out, load);
     if (a.outcome != Outcome::Damaged) return a;
 
-    dropDamaged(out);
     if (load) load->clear();
     std::string why;
     fs::path kept = moveAside(file, why);
@@ -441,7 +451,7 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, EventStream* events, std
     Attempt a = openFile(impl->dir, impl->file, impl->conn, &impl->cache);
     if (a.outcome != Outcome::Ok) {
         std::string message = fmt::format("cannot open the store {}: {}", impl->file.string(), a.reason);
-        logError("store: {}", message);
+        logError("{}", message);
         if (error) *error = std::move(message);
         return nullptr;
     }
