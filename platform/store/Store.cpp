@@ -4,10 +4,13 @@
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <unordered_map>
@@ -69,15 +72,17 @@ struct KeyHash {
 using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
+// close_v2 waits for the connection's last statement to be finalized, whatever order a
+// Connection's members are reset in (a move assignment resets the handle first).
 struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 struct StmtFinalizer {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-// One open progress.db. Members are destroyed in reverse order: statements before the handle.
+// One open progress.db.
 struct Connection {
     std::unique_ptr<sqlite3, DbCloser> db;
     Stmt begin, commit, rollback, put, erase, wipe;
@@ -98,6 +103,7 @@ bool isDamage(int rc) {
 
 Attempt failure(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (int err = db ? sqlite3_system_errno(db) : 0) reason += fmt::format(" ({})", std::strerror(err));
     if ((rc & 0xff) == SQLITE_BUSY) reason += " (is another copy of the game running?)";
     return {isDamage(rc) ? Outcome::Damaged : Outcome::Failed, std::move(reason)};
 }
@@ -290,6 +296,9 @@ Attempt openFile(const fs::path& dir, const fs::path& file, Connection& out, Cac
     fs::create_directories(dir, ec);
     if (ec) return {Outcome::Failed, fmt::format("cannot create the directory {}: {}", dir.string(), ec.message())};
     if (!fs::is_directory(dir, ec)) return {Outcome::Failed, fmt::format("{} is not a directory", dir.string())};
+    // SQLite would report a read-only folder as a missing file; say what it is.
+    if (access(dir.c_str(), W_OK | X_OK) != 0)
+        return {Outcome::Failed, fmt::format("the directory {} is not writable ({})", dir.string(), std::strerror(errno))};
 
     Attempt a = connect(file, out, load);
     if (a.outcome != Outcome::Damaged) return a;

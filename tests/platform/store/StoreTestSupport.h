@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pw::test {
@@ -87,12 +89,26 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+/// Whether `name` is progress.db.damaged-YYYYMMDD-HHMMSS, perhaps with a "-N" after it.
+inline bool isDamagedName(std::string_view name) {
+    constexpr std::string_view prefix = "progress.db.damaged-";
+    constexpr std::string_view stamp = "dddddddd-dddddd";
+    if (name.substr(0, prefix.size()) != prefix) return false;
+    name.remove_prefix(prefix.size());
+    if (name.size() < stamp.size()) return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i)
+        if (stamp[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != stamp[i]) return false;
+    name.remove_prefix(stamp.size());
+    if (name.empty()) return true;
+    return name.size() > 1 && name[0] == '-' &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 /// The damaged files kept aside in `dir` (the database files, not their -wal/-shm).
 inline std::vector<fs::path> damagedFiles(const fs::path& dir) {
-    static const std::regex name(R"(progress\.db\.damaged-\d{8}-\d{6}(-\d+)?)");
     std::vector<fs::path> out;
     for (auto& entry : fs::directory_iterator(dir))
-        if (std::regex_match(entry.path().filename().string(), name)) out.push_back(entry.path());
+        if (isDamagedName(entry.path().filename().string())) out.push_back(entry.path());
     return out;
 }
 

@@ -1,0 +1,384 @@
+#include "missions/LevelManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "shell/GameManagerMaster.h"
+#include "shell/LateBound.h"
+#include "shell/LevelState.h"
+#include "shell/ProgressKeys.h"
+#include "shell/Sound.h"
+#include "missions/hideitself.h"
+#include "platform/store/Store.h"
+
+namespace pw {
+
+using Utiltiy::LevelState;
+
+namespace {
+void setActive(const Ref<GameObject>& object, bool on) {
+    if (GameObject* o = object.get()) o->setActive(on);
+}
+void setText(const Ref<Text>& label, std::string_view text) {
+    if (Text* t = label.get()) t->setText(std::string(text));
+}
+GameObject* firstChild(GameObject* object) {
+    if (!object || object->transform().childCount() == 0) return nullptr;
+    return &object->transform().child(0).gameObject();
+}
+} // namespace
+
+void LevelManager::start() { plmngr = late::findInScene(world(), "playermanager"); }
+
+// [SECTION] mission set-ups ----------------------------------------------------------------------
+
+void LevelManager::LevelOne() {
+    setText(m_StartText, kTextMission1);
+    setActive(m_l1_whole_objects, true);
+    setActive(m_l1_part1_objects, true);
+}
+
+void LevelManager::LevelTwo() {
+    startSequence(cam());
+    placePlayer(m_l2PlayerPosition);
+    if (Component* husband = late::find(m_groundPlayer.get(), "husbancontroller"))
+        late::call(husband, "wheelshair", {"on"});
+    else
+        logWarning("LevelManager: no husbancontroller on the ground player, the wheelchair stays hidden");
+    setActive(m_l2Specifics, true);
+    setText(m_StartText, kTextMission2);
+    setText(m_InsText, " ");
+}
+
+void LevelManager::LevelThree() {
+    startSequence(cam());
+    placePlayer(m_l3PlayerPosition);
+    setActive(m_l3Specifics, true);
+    setText(m_StartText, kTextMission3);
+    setText(m_InsText, "");
+}
+
+void LevelManager::LevelFour() {
+    setActive(m_l4Specifics, true);
+    setText(m_StartText, kTextMission4);
+    setText(m_InsText, "");
+    setActive(m_PlayerCamera, false);
+    setActive(m_Joystick, false);
+    setActive(m_l4tharapy_panel, true);
+}
+
+void LevelManager::LevelFive() {
+    setText(m_StartText, kTextMission5);
+    setText(m_InsText, "");
+    setActive(m_PlayerCamera, false);
+    setActive(m_Joystick, false);
+    setActive(m_l5question_panel, true);
+}
+
+void LevelManager::placePlayer(const Ref<GameObject>& placement) {
+    GameObject* player = m_groundPlayer.get();
+    GameObject* place = placement.get();
+    if (!player || !place) {
+        logError("LevelManager: {} is not set, the player stays where it is", !player ? "m_groundPlayer" : "the player placement");
+        return;
+    }
+    player->transform().setPosition(place->transform().position());
+    player->transform().setRotation(place->transform().rotation());
+}
+
+// [SECTION] mission steps -------------------------------------------------------------------------
+
+void LevelManager::firsttrigger(int step) {
+    const int mission = LevelState::CurrentLevel;
+    if (mission == 1) {
+        switch (step) {
+        case 1: {
+            setActive(m_l1_part2_objects, true);
+            if (GameObject* car = late::objectField(plmngr.get(), "playercar")) {
+                if (GameObject* body = firstChild(car)) body->setActive(true);
+            } else {
+                logWarning("LevelManager: no player car from playermanager");
+            }
+            late::call(plmngr.get(), "hidegui");
+            late::call(plmngr.get(), "showgui", {"car"});
+            break;
+        }
+        case 2: {
+            setActive(m_l1_part3_objects, true);
+            GameObject* shown = firstChild(m_l1_part2_objects.get());
+            if (!shown) {
+                logError("LevelManager: m_l1_part2_objects has no child to show");
+                break;
+            }
+            setcamtoposition(firstChild(shown), 3, "car");
+            if (Component* anim = late::find(shown, "ClipAnimation")) anim->setEnabled(true);
+            if (auto* hide = shown->getComponent<hideitself>()) hide->startcountdown = true;
+            late::call(plmngr.get(), "hidegui");
+            break;
+        }
+        case 3: {
+            GameObject* shown = firstChild(m_l1_part3_objects.get());
+            if (!shown) {
+                logError("LevelManager: m_l1_part3_objects has no child to show");
+                break;
+            }
+            shown->setActive(true);
+            setcamtoposition(firstChild(shown), 4, "none");
+            if (Component* anim = late::find(shown, "ClipAnimation")) anim->setEnabled(true);
+            if (auto* hide = shown->getComponent<hideitself>()) hide->startcountdown = true;
+            break;
+        }
+        default: break;
+        }
+    } else if (mission == 3) {
+        switch (step) {
+        case 1:
+            setActive(m_l3_part1_objects, false);
+            setActive(m_l3_part2_objects, true);
+            break;
+        case 2:
+            setActive(m_l3_part2_objects, false);
+            setActive(m_l3_part3_objects, true);
+            break;
+        case 3:
+            setActive(m_l3_part3_objects, false);
+            setActive(m_l3_part4_objects, true);
+            break;
+        default: break;
+        }
+    }
+}
+
+void LevelManager::setcamtoposition(Ref<GameObject> posi, float Time, std::string gui) {
+    late::call(plmngr.get(), "fadescreen");
+    startSequence(I_setcampos(std::move(posi), Time, std::move(gui)));
+}
+
+Sequence LevelManager::I_setcampos(Ref<GameObject> posi, float tme, std::string aftergui) {
+    logInfo("camswitch  sfd");
+    co_await wait(0.5f);
+    setFollowCamera(false);
+    if (GameObject* camera = m_PlayerCamera.get(); camera && posi) {
+        camera->transform().setPosition(posi->transform().position());
+        camera->transform().setRotation(posi->transform().rotation());
+    }
+    logInfo("camswitch  sfsssd{}", tme);
+    co_await wait(tme);
+    logInfo("camswitch");
+    if (aftergui == "car") {
+        late::call(plmngr.get(), "showgui", {"car"});
+        if (Component* body = late::find(late::objectField(plmngr.get(), "playercar"), "Rigidbody")) {
+            // Released: the pick-up and drop-off points froze the car.
+            late::setField(body, "constraints", "None");
+        }
+        setFollowCamera(true);
+    } else if (aftergui == "human") {
+        late::call(plmngr.get(), "showgui", {"human"});
+    }
+    setActive(m_l1_part2_objects, false);
+    setActive(m_l1_part3_objects, true);
+    startSequence(cam());
+}
+
+void LevelManager::camonoff() { startSequence(cam()); }
+
+Sequence LevelManager::cam() {
+    setFollowCamera(false);
+    co_await wait(0.3f);
+    setFollowCamera(true);
+}
+
+void LevelManager::setFollowCamera(bool on) {
+    if (Component* follow = late::find(m_PlayerCamera.get(), "VehicleCamera")) follow->setEnabled(on);
+}
+
+void LevelManager::orbitPlayer() {
+    setFollowCamera(false);
+    Component* orbit = late::find(m_PlayerCamera.get(), "RotateAroundObject");
+    if (!orbit) return;
+    late::setObjectField(orbit, "player", m_groundPlayer.get());
+    orbit->setEnabled(true);
+}
+
+// [SECTION] outcome -------------------------------------------------------------------------------
+
+void LevelManager::Success() { startSequence(successWait()); }
+
+void LevelManager::successhappens(float wait) { invoke("Success", wait); }
+
+void LevelManager::TriggerFail() { failwindow(); }
+
+void LevelManager::failwindow() {
+    orbitPlayer();
+    hidePlayerUI();
+    setActive(m_Joystick, false);
+    auto* flow = m_GameManager ? m_GameManager->getComponent<Utiltiy::GameManagerMaster>() : nullptr;
+    if (!flow) {
+        logError("LevelManager: m_GameManager has no GameManagerMaster, the failure is not reported");
+        return;
+    }
+    flow->isfailed = true;
+}
+
+void LevelManager::hidePlayerUI() {
+    setActive(m_SecondaryHud, false);
+    setActive(m_Joystick, false);
+}
+
+void LevelManager::showPlayerUI() {
+    setActive(m_SecondaryHud, true);
+    setActive(m_Joystick, true);
+}
+
+void LevelManager::StopPlayer() {
+    GameObject* model = firstChild(m_groundPlayer.get());
+    if (!model) {
+        logWarning("LevelManager: the ground player has no character model to stop");
+        return;
+    }
+    if (Component* driver = late::find(model, "JoystickEvent")) driver->setEnabled(false);
+    if (Component* animator = late::find(model, "Animator")) {
+        late::call(animator, "SetFloat", {"Horizontal", 0.0});
+        late::call(animator, "SetFloat", {"Vertical", 0.0});
+    }
+}
+
+Sequence LevelManager::successWait() {
+    setActive(carcanvas, false);
+    co_await wait(2.0f);
+    LevelState::ArrowNotNeeded();
+    setActive(m_Joystick, false);
+    StopPlayer();
+    LevelState::MakelevelCleared();
+    orbitPlayer();
+    hidePlayerUI();
+    if (m_GameManager) sound::setVolume(m_GameManager.get(), 0.2f);
+    playOnce(SuccessAudio, 1);
+    co_await wait(3.0f);
+    LevelState::MakelevelCleared();
+}
+
+// [SECTION] tutorial ------------------------------------------------------------------------------
+
+void LevelManager::Tutorial() {
+    world().setTimeScale(0);
+    startSequence(TutorialWait());
+    setActive(m_Joystick, false);
+}
+
+Sequence LevelManager::TutorialWait() {
+    Store* store = world().services().get<Store>();
+    const bool finished = store && store->hasKey(keys::Tutorial) && store->getInt(keys::Tutorial) != 0;
+    co_await wait(finished ? 0.0f : 2.0f);
+    const int tutorial = store ? store->getInt(keys::Tutorial) : 0;
+    if (tutorial == 0) {
+        Tutorial();
+        co_return;
+    }
+    if (tutorial != 1) co_return;
+    setFollowCamera(false);
+    setFollowCamera(true);
+    placePlayer(m_l1playerPosition);
+    setText(m_StartText, kTextSearchStart);
+    setText(m_InsText, kTextSearchInstruction);
+    setActive(m_Joystick, true);
+    world().setTimeScale(1);
+}
+
+// [SECTION] sounds --------------------------------------------------------------------------------
+
+void LevelManager::DoorOpening() { playOnce(m_DoorOpen, 1); }
+void LevelManager::play_final_destsound() { playOnce(finaldestsound, 1); }
+void LevelManager::play_collision_sound() { playOnce(collisionsound, 1); }
+void LevelManager::play_bottle_sound() { playOnce(bottlesound, 1); }
+void LevelManager::play_wood_sound() { playOnce(woodsound, 1); }
+void LevelManager::play_hide_sound() { playOnce(hidesound, 1); }
+
+void LevelManager::playOnce(const std::string& clip, float volume) { sound::playOneShot(&gameObject(), clip, volume); }
+
+PW_REGISTER_COMPONENT(LevelManager) {
+    type.field("tutorialPanel", &LevelManager::tutorialPanel)
+        .field("m_l1playerPosition", &LevelManager::m_l1playerPosition)
+        .field("m_l1_whole_objects", &LevelManager::m_l1_whole_objects)
+        .field("m_l1_part1_objects", &LevelManager::m_l1_part1_objects)
+        .field("m_l1_part2_objects", &LevelManager::m_l1_part2_objects)
+        .field("m_l1_part3_objects", &LevelManager::m_l1_part3_objects)
+        .field("m_l2PlayerPosition", &LevelManager::m_l2PlayerPosition)
+        .field("m_l2Specifics", &LevelManager::m_l2Specifics)
+        .field("m_l3PlayerPosition", &LevelManager::m_l3PlayerPosition)
+        .field("m_l3Specifics", &LevelManager::m_l3Specifics)
+        .field("m_l3_part1_objects", &LevelManager::m_l3_part1_objects)
+        .field("m_l3_part2_objects", &LevelManager::m_l3_part2_objects)
+        .field("m_l3_part3_objects", &LevelManager::m_l3_part3_objects)
+        .field("m_l3_part4_objects", &LevelManager::m_l3_part4_objects)
+        .field("m_l4PlayerPosition", &LevelManager::m_l4PlayerPosition)
+        .field("m_l4Specifics", &LevelManager::m_l4Specifics)
+        .field("m_l4tharapy_panel", &LevelManager::m_l4tharapy_panel)
+        .field("m_l5PlayerPosition", &LevelManager::m_l5PlayerPosition)
+        .field("m_l5Specifics", &LevelManager::m_l5Specifics)
+        .field("m_l5question_panel", &LevelManager::m_l5question_panel)
+        .field("m_l6PlayerPosition", &LevelManager::m_l6PlayerPosition)
+        .field("m_l6Specifics", &LevelManager::m_l6Specifics)
+        .field("m_l6Fire", &LevelManager::m_l6Fire)
+        .field("m_l6Explosion", &LevelManager::m_l6Explosion)
+        .field("m_l6Lazer", &LevelManager::m_l6Lazer)
+        .field("m_l6Police", &LevelManager::m_l6Police)
+        .field("m_l6timer", &LevelManager::m_l6timer)
+        .field("m_groundPlayer", &LevelManager::m_groundPlayer)
+        .field("enemy", &LevelManager::enemy)
+        .field("m_GameManager", &LevelManager::m_GameManager)
+        .field("m_Joystick", &LevelManager::m_Joystick)
+        .field("m_PlayerCamera", &LevelManager::m_PlayerCamera)
+        .field("m_HealthBar", &LevelManager::m_HealthBar)
+        .field("carcanvas", &LevelManager::carcanvas)
+        .field("SuccessAudio", &LevelManager::SuccessAudio)
+        .field("finaldestsound", &LevelManager::finaldestsound)
+        .field("collisionsound", &LevelManager::collisionsound)
+        .field("bottlesound", &LevelManager::bottlesound)
+        .field("woodsound", &LevelManager::woodsound)
+        .field("hidesound", &LevelManager::hidesound)
+        .field("m_DoorOpen", &LevelManager::m_DoorOpen)
+        .field("m_PickUpAudio", &LevelManager::m_PickUpAudio)
+        .field("m_PushAudio", &LevelManager::m_PushAudio)
+        .field("SuccessParticles", &LevelManager::SuccessParticles)
+        .field("m_TimerPanel", &LevelManager::m_TimerPanel)
+        .field("m_SecondaryHud", &LevelManager::m_SecondaryHud)
+        .field("m_FightBtn", &LevelManager::m_FightBtn)
+        .field("m_TimeText", &LevelManager::m_TimeText)
+        .field("m_StartText", &LevelManager::m_StartText)
+        .field("m_InsText", &LevelManager::m_InsText)
+        .field("blood", &LevelManager::blood)
+        .field("m_CurrentCarCounter", &LevelManager::m_CurrentCarCounter)
+        .field("m_totalKill", &LevelManager::m_totalKill)
+        .field("m_CarName", &LevelManager::m_CarName)
+        .field("time", &LevelManager::time)
+        .field("plmngr", &LevelManager::plmngr)
+        .op("LevelOne", &LevelManager::LevelOne)
+        .op("LevelTwo", &LevelManager::LevelTwo)
+        .op("LevelThree", &LevelManager::LevelThree)
+        .op("LevelFour", &LevelManager::LevelFour)
+        .op("LevelFive", &LevelManager::LevelFive)
+        .op("firsttrigger", &LevelManager::firsttrigger)
+        .op("camonoff", &LevelManager::camonoff)
+        .op("cam", &LevelManager::cam)
+        .op("Success", &LevelManager::Success)
+        .op("successhappens", &LevelManager::successhappens)
+        .op("TriggerFail", &LevelManager::TriggerFail)
+        .op("failwindow", &LevelManager::failwindow)
+        .op("hidePlayerUI", &LevelManager::hidePlayerUI)
+        .op("showPlayerUI", &LevelManager::showPlayerUI)
+        .op("StopPlayer", &LevelManager::StopPlayer)
+        .op("Tutorial", &LevelManager::Tutorial)
+        .op("TutorialWait", &LevelManager::TutorialWait)
+        .op("successWait", &LevelManager::successWait)
+        .op("DoorOpening", &LevelManager::DoorOpening)
+        .op("play_final_destsound", &LevelManager::play_final_destsound)
+        .op("play_collision_sound", &LevelManager::play_collision_sound)
+        .op("play_bottle_sound", &LevelManager::play_bottle_sound)
+        .op("play_wood_sound", &LevelManager::play_wood_sound)
+        .op("play_hide_sound", &LevelManager::play_hide_sound)
+        .op("fade", &LevelManager::fade)
+        .op("successscene", &LevelManager::successscene);
+}
+
+} // namespace pw

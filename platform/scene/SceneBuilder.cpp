@@ -1,0 +1,133 @@
+#include "platform/scene/SceneBuilder.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+namespace pw {
+namespace {
+
+/// Resolves "#id" and "#id/Type" against the objects of the file being built.
+class BuildContext : public FieldContext {
+public:
+    std::unordered_map<std::string_view, GameObject*> ids;
+    const std::function<bool(std::string_view)>* templateCheck = nullptr;
+
+    GameObject* resolveObject(std::string_view ref) override {
+        std::string_view id, typeName;
+        if (!split(ref, id, typeName)) return nullptr;
+        if (!typeName.empty()) {
+            error(fmt::format("'{}' names a component; an object reference is \"#{}\"", ref, id));
+            return nullptr;
+        }
+        return lookup(id);
+    }
+
+    Component* resolveComponent(std::string_view ref, const TypeInfo& type) override {
+        std::string_view id, typeName;
+        if (!split(ref, id, typeName)) return nullptr;
+        GameObject* o = lookup(id);
+        if (!o) return nullptr;
+        std::string wanted = type.name.empty() ? std::string("component") : type.name;
+        if (typeName.empty()) {
+            if (Component* c = o->getComponent(type)) return c;
+            error(fmt::format("object '#{}' has no {}", id, wanted));
+            return nullptr;
+        }
+        const TypeInfo* named = TypeRegistry::find(typeName);
+        if (!named) {
+            error(fmt::format("unknown component type '{}' in reference '{}'", typeName, ref));
+            return nullptr;
+        }
+        Component* c = o->getComponent(*named);
+        if (!c) {
+            error(fmt::format("object '#{}' has no {}", id, typeName));
+            return nullptr;
+        }
+        if (!type.isInstance(*c)) {
+            error(fmt::format("'{}' is a {}, the field needs a {}", ref, typeName, wanted));
+            return nullptr;
+        }
+        return c;
+    }
+
+    bool templateExists(std::string_view name) override { return !*templateCheck || (*templateCheck)(name); }
+
+private:
+    bool split(std::string_view ref, std::string_view& id, std::string_view& typeName) {
+        if (ref.size() < 2 || ref[0] != '#') {
+            error(fmt::format("expected a reference \"#id\" or \"#id/Type\", got '{}'", ref));
+            return false;
+        }
+        ref.remove_prefix(1);
+        auto slash = ref.find('/');
+        id = ref.substr(0, slash);
+        typeName = slash == std::string_view::npos ? std::string_view{} : ref.substr(slash + 1);
+        if (id.empty() || (slash != std::string_view::npos && typeName.empty())) {
+            error(fmt::format("expected a reference \"#id\" or \"#id/Type\", got '#{}'", ref));
+            return false;
+        }
+        return true;
+    }
+
+    GameObject* lookup(std::string_view id) {
+        auto it = ids.find(id);
+        if (it != ids.end()) return it->second;
+        error(fmt::format("no object with id '{}' in this file", id));
+        return nullptr;
+    }
+};
+
+struct Pending {
+    const ObjectDef* def;
+    const ComponentDef* component;
+    Component* instance;
+};
+
+void create(World& world, const ObjectDef& def, Transform* parent, bool clone, BuildContext& ctx,
+            std::vector<Pending>& pending, std::vector<GameObject*>* roots) {
+    GameObject& o = world.createObject(clone ? def.name + "(Clone)" : def.name, parent);
+    if (roots) roots->push_back(&o);
+    if (!def.id.empty()) ctx.ids.emplace(def.id, &o);
+    if (def.tag != o.tag()) o.setTag(def.tag);
+    o.setLayer(def.layer);
+    Transform& t = o.transform();
+    t.setLocalPosition(def.position);
+    t.setLocalRotation(def.rotation);
+    t.setLocalScale(def.scale);
+    if (def.keep && !parent) world.dontDestroyOnLoad(o);
+    for (const ComponentDef& c : def.components)
+        if (Component* instance = o.addComponent(*c.type)) pending.push_back({&def, &c, instance});
+    for (const ObjectDef& child : def.children) create(world, child, &t, false, ctx, pending, nullptr);
+    // Switched off last: the children were created under an active parent and follow it now.
+    if (!def.active) o.setActive(false);
+}
+
+} // namespace
+
+std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const BuildOptions& options,
+                                    std::vector<std::string>& errors) {
+    BuildContext ctx;
+    ctx.templateCheck = &options.templateExists;
+    std::vector<Pending> pending;
+    pending.reserve(def.componentCount);
+    ctx.ids.reserve(def.objectCount);
+    std::vector<GameObject*> roots;
+    for (const ObjectDef& root : def.roots) create(world, root, options.parent, options.cloneNames, ctx, pending, &roots);
+    for (const Pending& p : pending) {
+        if (p.component->fields.empty()) continue;
+        ctx.errors.clear();
+        ctx.path.clear();
+        readFields(p.component->type->fields, p.instance, p.component->fields, ctx);
+        for (const std::string& e : ctx.errors)
+            errors.push_back(fmt::format("{}: object {}: component {}: field {}", def.file, p.def->path,
+                                         p.component->typeName, e));
+    }
+    return roots;
+}
+
+} // namespace pw

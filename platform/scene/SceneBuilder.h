@@ -1,0 +1,33 @@
+#pragma once
+// Builds a parsed scene or template (SceneDef) into a World: every object and component first,
+// then the fields, so that references ("#id", "#id/Type") find objects anywhere in the file.
+// Main thread only. The caller opens the World's batch so that awake runs after everything exists.
+
+#include "platform/scene/SceneFile.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+class GameObject;
+class Transform;
+class World;
+
+struct BuildOptions {
+    Transform* parent = nullptr;
+    /// Whether a template of that name exists and is sound (TemplateRef fields).
+    std::function<bool(std::string_view)> templateExists;
+    /// Root names become "<name>(Clone)" (templates instantiated at run time).
+    bool cloneNames = false;
+};
+
+/// Creates the objects of `def` in `world`; returns the roots in file order. Every problem with a
+/// field (wrong value, unknown field, missing reference) is appended to `errors` as a full message
+/// ("scenes/MainMenu.json: object Canvas/Play: component Button: field onClik: unknown field").
+std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const BuildOptions& options,
+                                    std::vector<std::string>& errors);
+
+} // namespace pw

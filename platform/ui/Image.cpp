@@ -1,0 +1,44 @@
+#include "platform/ui/Image.h"
+
+#include "platform/core/Registry.h"
+
+#include <algorithm>
+
+namespace pw {
+
+void Image::setFillAmount(float amount) { fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+
+void Image::draw(UiDrawList& list, const UiRect& rect, float /*scale*/, Color tint) const {
+    UiDrawCommand c;
+    c.kind = sprite ? UiDrawCommand::Kind::Image : UiDrawCommand::Kind::Rect;
+    c.rect = rect;
+    c.color = drawColor(tint);
+    c.sprite = sprite.name;
+    c.fill = fillMethod;
+    c.fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
+    c.fillFromEnd = fillFromEnd;
+    list.commands.push_back(std::move(c));
+}
+
+namespace {
+const bool kFillNames = [] {
+    registerEnum<UiFill>("UiFill", {{"None", UiFill::None}, {"Horizontal", UiFill::Horizontal},
+                                    {"Vertical", UiFill::Vertical}, {"Radial", UiFill::Radial}});
+    return true;
+}();
+} // namespace
+
+PW_REGISTER_COMPONENT(Image) {
+    type.field("color", &Image::color)
+        .field("raycastTarget", &Image::raycastTarget)
+        .field("sprite", &Image::sprite)
+        .field("fillMethod", &Image::fillMethod)
+        .field("fillAmount", &Image::fillAmount)
+        .field("fillFromEnd", &Image::fillFromEnd)
+        .op("setFillAmount", &Image::setFillAmount)
+        .op("setColor", &Image::setColor)
+        .op("crossFadeAlpha", &Image::crossFadeAlpha)
+        .op("setAlpha", &Image::setAlpha);
+}
+
+} // namespace pw

@@ -1,0 +1,130 @@
+#pragma once
+// Ui: the service behind the canvas widgets. Each frame, in Phase::Ui, it lays out every canvas
+// for the real screen (1280 x 720 reference pixels, scaled by height, children inside the safe
+// area) and rebuilds the draw list the renderer draws over the scene: canvases by sort order,
+// each depth first, then what the immediate GUI pass (onGUI hooks) drew.
+//
+// It is also the pointer's first picker: the topmost active element that takes the pointer
+// (a panel, image, button, trigger or joystick) is what a touch hits, so a panel blocks what
+// lies under it. The script's press and click go through the same path: a touch queued at the
+// element's centre.
+
+#include "platform/input/Input.h"
+#include "platform/input/Signal.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiDrawList.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+class Canvas;
+class GameObject;
+class RectTransform;
+class World;
+
+/// How the joystick reaches the physics' character mover without the UI depending on it.
+struct MoverBridge {
+    /// Whether the object carries a character mover.
+    std::function<bool(GameObject&)> hasMover;
+    /// Moves the object through its mover by a world-space delta (units).
+    std::function<void(GameObject&, Vec3 delta)> move;
+};
+
+class Ui {
+public:
+    static constexpr float kReferenceWidth = 1280;
+    static constexpr float kReferenceHeight = 720;
+    /// The finger id the script's taps use, apart from the mouse (0) and real touches.
+    static constexpr int kTapFinger = 99;
+
+    /// Plugs into the frame and makes itself findable; registers its hit test with the world's
+    /// Input service when there is one (create Input first).
+    explicit Ui(World& world);
+    ~Ui();
+    Ui(const Ui&) = delete;
+    Ui& operator=(const Ui&) = delete;
+
+    // Screen. ----------------------------------------------------------------------------------
+    /// Pixels; values below 1 are taken as 1.
+    void setScreenSize(int widthPx, int heightPx);
+    /// Insets of the safe area from each edge, in screen pixels (a notch, rounded corners).
+    void setSafeAreaInsets(float leftPx, float topPx, float rightPx, float bottomPx);
+    [[nodiscard]] int screenWidth() const { return width_; }
+    [[nodiscard]] int screenHeight() const { return height_; }
+    /// Screen pixels per reference pixel (screen height / 720).
+    [[nodiscard]] float scale() const { return float(height_) / kReferenceHeight; }
+    [[nodiscard]] UiRect screenRect() const { return {0, 0, float(width_), float(height_)}; }
+    [[nodiscard]] UiRect safeRect() const;
+    /// Reference pixels (of the 1280 x 720 screen) to screen pixels, for touches in scripts.
+    [[nodiscard]] Vec2 referenceToScreen(Vec2 referencePixels) const;
+
+    // Drawing. ---------------------------------------------------------------------------------
+    /// This frame's commands, rebuilt in Phase::Ui; screen pixels from the top left.
+    [[nodiscard]] const UiDrawList& drawList() const { return drawList_; }
+    /// Lays every canvas out now (done each frame and before each pick).
+    void layout();
+
+    // Immediate GUI: call from onGUI hooks; rectangles in screen pixels from the top left. -----
+    void guiRect(UiRect rect, Color color, float cornerRadius = 0);
+    void guiImage(UiRect rect, std::string_view sprite, Color color = {});
+    void guiLabel(UiRect rect, std::string text, float fontSize = 24, Color color = {},
+                  UiTextAlign align = UiTextAlign::UpperLeft, bool wrap = true);
+
+    // Pointer. ---------------------------------------------------------------------------------
+    /// The topmost active element at a screen point that takes the pointer, or null.
+    [[nodiscard]] GameObject* pick(Vec2 screenPixels);
+    /// "press": taps the first active, visible, interactable button (or other tappable) whose
+    /// binding calls `op` ("Type.op", or just "op"). False with a message when there is none.
+    bool tapButtonCalling(std::string_view op, std::string* error);
+    /// "click": taps the active UI object of that name or path ("Canvas/Popup/OK").
+    bool tapObject(std::string_view nameOrPath, std::string* error);
+    /// Taps an element: checks that it is laid out, on screen, interactable and not covered, then
+    /// queues a touch down and up at its centre through Input (applied at the next frame).
+    bool tap(GameObject& element, std::string* error);
+
+    // Joystick. --------------------------------------------------------------------------------
+    /// Raised every frame a joystick is held, for every joystick: handlers filter by name.
+    Signal<JoystickMove>& joystickMoved() { return joystickMove_; }
+    /// Raised once when a joystick is released.
+    Signal<JoystickMove>& joystickMoveEnded() { return joystickMoveEnd_; }
+    void setMoverBridge(MoverBridge bridge) { mover_ = std::move(bridge); }
+    [[nodiscard]] const MoverBridge& moverBridge() const { return mover_; }
+
+    /// Buttons on screen smaller than `minReferencePixels` (48 dp is about 64) on either side:
+    /// their paths, for scene checks.
+    [[nodiscard]] std::vector<std::string> smallTouchTargets(float minReferencePixels = 64);
+
+    // Canvases register themselves while enabled.
+    void addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+
+private:
+    struct Node {
+        GameObject* object;
+        UiRect rect;
+        bool takesPointer;
+    };
+    void layoutObject(GameObject& object, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s);
+    void build(World& world);
+    [[nodiscard]] std::vector<Canvas*> sortedCanvases();
+    [[nodiscard]] bool visibleOnScreen(const UiRect& r) const;
+
+    World& world_;
+    int systemId_ = 0;
+    int pickerId_ = 0;
+    int width_ = 1280;
+    int height_ = 720;
+    float insets_[4] = {0, 0, 0, 0};
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Node> nodes_; ///< last layout, in draw order
+    UiDrawList drawList_;
+    UiDrawList gui_;          ///< immediate GUI commands since the last build
+    Signal<JoystickMove> joystickMove_, joystickMoveEnd_;
+    MoverBridge mover_;
+};
+
+} // namespace pw

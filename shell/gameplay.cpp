@@ -1,0 +1,504 @@
+#include "shell/gameplay.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/store/Store.h"
+#include "shell/ProgressKeys.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace pw {
+
+// [SECTION] carousel rules -------------------------------------------------------------------------
+
+namespace {
+
+constexpr gameplay::VehicleRule kRules[gameplay::kPositions] = {
+    {0, "FREE", 0.5f, -1, "", ""},
+    {1200, "1,200", 0.7f, 3, "Auto Unlocked after 4th Level", "car1"},
+    {2000, "2,000", 1.0f, 6, "Auto Unlocked after 7th Level", "car2"},
+    {3000, "3,000", -1.0f, -1, "", "car3"},
+};
+
+constexpr const char* kMainMenuScene = "MainMenu";
+constexpr const char* kMissionScene = "CrazyLevelScene";
+constexpr int kRewardedPlacement = 3;
+
+} // namespace
+
+const gameplay::VehicleRule& gameplay::rule(int position) { return kRules[std::clamp(position, 0, kPositions - 1)]; }
+
+gameplay::VehicleState gameplay::vehicleState(int position, int levelId, bool owned) {
+    const VehicleRule& r = rule(position);
+    if (position <= 0 || owned) return VehicleState::Unlocked;
+    if (r.autoUnlockAbove >= 0 && levelId > r.autoUnlockAbove) return VehicleState::Unlocked;
+    return VehicleState::Locked;
+}
+
+gameplay::BuyOutcome gameplay::buyOutcome(int position, int scorecount) {
+    if (position <= 0) return BuyOutcome::Play;
+    return scorecount >= rule(position).price ? BuyOutcome::Buyable : BuyOutcome::NotEnoughScore;
+}
+
+float gameplay::glideFraction(double now, float startTime, float speed, float journeyLength) {
+    // A camera that starts on the viewpoint has no journey: it is there at once. A NaN or infinite
+    // fraction would put the camera at NaN, so anything not finite counts as arrived.
+    if (!(journeyLength > 1e-6f)) return 1.0f;
+    double f = (now - startTime) * double(speed) / double(journeyLength);
+    if (!std::isfinite(f)) return 1.0f;
+    return float(std::clamp(f, 0.0, 1.0));
+}
+
+
+// [SECTION] engine seams ---------------------------------------------------------------------------
+
+namespace seam {
+namespace {
+
+void setShown(const Ref<GameObject>& object, bool on) {
+    if (GameObject* o = object.get()) o->setActive(on);
+}
+bool isShown(const Ref<GameObject>& object) {
+    GameObject* o = object.get();
+    return o && o->activeSelf();
+}
+void setText(const Ref<Text>& label, std::string text) {
+    if (Text* t = label.get()) t->setText(std::move(text));
+}
+/// A negative amount leaves the bar as it is.
+void setFill(const Ref<Image>& image, float amount) {
+    if (Image* i = image.get(); i && amount >= 0) i->setFillAmount(amount);
+}
+bool backKeyHeld(World& world) {
+    Input* input = world.services().get<Input>();
+    return input && input->getKey(Key::Escape);
+}
+void loadScene(World& world, const char* name) {
+    if (SceneManager* scenes = world.services().get<SceneManager>())
+        (void)scenes->loadScene(name);
+    else
+        logError("gameplay: no scene manager to load {}", name);
+}
+std::shared_ptr<AsyncOperation> loadSceneAsync(World& world, int buildIndex) {
+    if (SceneManager* scenes = world.services().get<SceneManager>()) return scenes->loadSceneAsync(buildIndex);
+    logError("gameplay: no scene manager to load build index {}", buildIndex);
+    return nullptr;
+}
+
+} // namespace
+} // namespace seam
+
+// [SECTION] helpers --------------------------------------------------------------------------------
+
+Store* gameplay::store() const { return world().services().get<Store>(); }
+
+int& gameplay::ownedFlag(int position) {
+    switch (position) {
+    case 1: return purchasedcar1;
+    case 2: return purchasedcar2;
+    default: return purchasedcar3;
+    }
+}
+
+/// Stores `value` under "car"k and takes it as the owned flag of position k.
+void gameplay::grant(int position, int value) {
+    if (Store* s = store()) {
+        s->setInt(rule(position).ownedKey, value);
+        ownedFlag(position) = s->getInt(rule(position).ownedKey);
+    } else {
+        ownedFlag(position) = value;
+    }
+}
+
+void gameplay::showPosition(int shown, int left) {
+    if (shown >= 0 && shown < int(bikes.size())) seam::setShown(bikes[shown], true);
+    if (left >= 0 && left < int(bikes.size()) && left != shown) seam::setShown(bikes[left], false);
+}
+
+// [SECTION] hooks ----------------------------------------------------------------------------------
+
+void gameplay::start() {
+    Store* s = store();
+    levelId = s ? s->getInt(levelKey) : 0;
+    if (cam && pos2) journeyLength = glm::distance(cam->transform().position(), pos2->transform().position());
+    startTime = float(world().time().time);
+    world().setTimeScale(1);
+    count = 0;
+    p = 0;
+    q = 0;
+    audio = seam::audioSourceOn(gameObject());
+    if (audio) {
+        seam::setVolume(audio, 1);
+        defaultClip = seam::clipOf(audio);
+    }
+    seam::setShown(buycar, false);
+    seam::setShown(popup, false);
+    seam::setShown(notEnoughscr, false);
+    scorecount = s ? s->getInt(keys::TotalScore) : 0;
+    purchasedcar1 = s ? s->getInt(keys::Car1) : 0;
+    purchasedcar2 = s ? s->getInt(keys::Car2) : 0;
+    purchasedcar3 = s ? s->getInt(keys::Car3) : 0;
+    seam::setShown(back, false);
+    seam::setText(score, std::to_string(scorecount));
+    for (auto& bike : bikes) seam::setShown(bike, false);
+    if (!bikes.empty()) seam::setShown(bikes[0], true);
+    seam::setText(carprice, "FREE");
+    seam::setShown(buy, false);
+    seam::setShown(prices, true);
+}
+
+void gameplay::update() {
+    if (seam::backKeyHeld(world())) MainMenu();
+    glide();
+}
+
+void gameplay::glide() {
+    if (!cam) return;
+    const Ref<GameObject>* views[kPositions] = {&pos1, &pos2, &pos3, &pos4};
+    GameObject* view = views[std::clamp(p, 0, kPositions - 1)]->get();
+    if (!view) return;
+    float f = glideFraction(world().time().time, startTime, speed, journeyLength);
+    Transform& c = cam->transform();
+    c.setPosition(glm::mix(c.position(), view->transform().position(), f));
+    c.setRotation(glm::slerp(c.rotation(), view->transform().rotation(), f));
+    if (light) {
+        Transform& l = light->transform();
+        l.setRotation(glm::slerp(l.rotation(), view->transform().rotation(), f));
+    }
+}
+
+// [SECTION] carousel -------------------------------------------------------------------------------
+
+void gameplay::nextteam() {
+    Play_ButtonClickSound();
+    if (p >= 3) return;
+    ++p;
+    seam::setShown(back, true);
+    q = p - 1;
+    ++count;
+    seam::setText(carprice, "FREE");
+    seam::setShown(LockedBike, false);
+    const int k = p;
+    const VehicleRule& r = rule(k);
+    if (k == 1 || k == 2) {
+        if (ownedFlag(k) != 1) {
+            seam::setFill(HealthBar, r.statFill);
+            seam::setShown(prices, true);
+            seam::setText(carprice, r.priceText);
+            if (levelId > r.autoUnlockAbove) {
+                if (seam::isShown(UnlockPanel)) {
+                    seam::setShown(UnlockPanel, false);
+                    if (Store* s = store()) s->setInt(r.ownedKey, 1);
+                }
+                seam::setShown(buy, false);
+                seam::setShown(play, true);
+            } else {
+                seam::setText(Unlocktext, r.lockText);
+                seam::setShown(UnlockPanel, true);
+                seam::setShown(buy, true);
+                seam::setShown(play, false);
+                seam::setShown(LockedBike, true);
+            }
+        } else {
+            seam::setShown(prices, false);
+            seam::setShown(UnlockPanel, false);
+            seam::setFill(HealthBar, r.statFill);
+            seam::setText(carprice, "FREE");
+            seam::setShown(buy, false);
+            seam::setShown(play, true);
+            seam::setShown(LockedBike, false);
+        }
+    } else if (ownedFlag(3) != 1) {
+        seam::setShown(prices, true);
+        seam::setText(carprice, r.priceText);
+        seam::setShown(buy, true);
+        seam::setShown(play, false);
+        seam::setShown(next, false);
+        seam::setShown(LockedBike, true);
+    } else {
+        seam::setShown(prices, false);
+        seam::setShown(buy, false);
+        seam::setShown(play, true);
+        seam::setShown(next, false);
+        seam::setShown(LockedBike, false);
+        seam::setText(carprice, "FREE");
+    }
+    showPosition(p, q);
+}
+
+void gameplay::backteam() {
+    Play_ButtonClickSound();
+    if (p <= 0) return;
+    q = p;
+    --p;
+    --count;
+    const int k = p;
+    const VehicleRule& r = rule(k);
+    if (k == 0) {
+        seam::setShown(prices, false);
+        seam::setText(carprice, "FREE");
+        seam::setFill(HealthBar, r.statFill);
+        seam::setShown(back, false);
+        seam::setShown(buy, false);
+        seam::setShown(play, true);
+        seam::setShown(LockedBike, false);
+        if (seam::isShown(UnlockPanel)) seam::setShown(UnlockPanel, false);
+    } else if (ownedFlag(k) != 1) {
+        seam::setShown(prices, true);
+        seam::setText(carprice, r.priceText);
+        seam::setFill(HealthBar, r.statFill);
+        if (levelId > r.autoUnlockAbove) {
+            if (seam::isShown(UnlockPanel)) {
+                seam::setShown(UnlockPanel, false);
+                if (Store* s = store()) s->setInt(r.ownedKey, 1);
+            }
+            seam::setShown(buy, false);
+            seam::setShown(play, true);
+            seam::setShown(LockedBike, false);
+        } else {
+            seam::setText(Unlocktext, r.lockText);
+            seam::setShown(UnlockPanel, true);
+            seam::setShown(buy, true);
+            seam::setShown(play, false);
+            seam::setShown(LockedBike, true);
+        }
+        if (k == 2) seam::setShown(next, true);
+    } else {
+        logInfo("Purchased {}", k);
+        seam::setShown(prices, false);
+        seam::setShown(UnlockPanel, false);
+        seam::setText(carprice, "FREE");
+        seam::setFill(HealthBar, r.statFill);
+        seam::setShown(buy, false);
+        seam::setShown(play, true);
+        seam::setShown(LockedBike, false);
+        if (k == 2) seam::setShown(next, true);
+    }
+    showPosition(p, q);
+}
+
+// [SECTION] purchase -------------------------------------------------------------------------------
+
+void gameplay::bikeselect() {
+    Play_ButtonClickSound();
+    switch (buyOutcome(p, scorecount)) {
+    case BuyOutcome::Play:
+        seam::setShown(buy, false);
+        seam::setShown(play, true);
+        return;
+    case BuyOutcome::Buyable: seam::setShown(buycar, true); break;
+    case BuyOutcome::NotEnoughScore: seam::setShown(notEnoughscr, true); break;
+    }
+    seam::setShown(maincanvas, false);
+}
+
+void gameplay::BUYCAR() {
+    Play_ButtonClickSound();
+    Store* s = store();
+    scorecount = s ? s->getInt(keys::TotalScore) : scorecount;
+    purchasedcar1 = s ? s->getInt(keys::Car1) : purchasedcar1;
+    seam::setShown(buycar, false);
+    if (p < 1 || p > 3) return;
+    if (seam::isShown(UnlockPanel)) seam::setShown(UnlockPanel, false);
+    grant(p, 1);
+    if (s) {
+        s->setInt(keys::TotalScore, scorecount - rule(p).price);
+        scorecount = s->getInt(keys::TotalScore);
+    } else {
+        scorecount -= rule(p).price;
+    }
+    seam::setText(score, std::to_string(scorecount));
+    seam::setShown(buy, false);
+    seam::setShown(play, true);
+    // A bought vehicle is playable: the lock icon goes with the purchase.
+    seam::setShown(LockedBike, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::DNTBUYCAR() {
+    Play_ButtonClickSound();
+    seam::setShown(buycar, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::OK() {
+    Play_ButtonClickSound();
+    seam::setShown(notEnoughscr, false);
+    seam::setShown(buycar, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::popupok() {
+    seam::setShown(notEnoughscr, false);
+    seam::setShown(popup, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::buyflycar() {
+    seam::setShown(notEnoughscr, true);
+    seam::setShown(maincanvas, false);
+}
+
+// [SECTION] rewarded unlock ------------------------------------------------------------------------
+
+void gameplay::watchVideo() {
+    Play_ButtonClickSound();
+    seam::setShown(notEnoughscr, false);
+    if (p < 1 || p > 3 || videoPending_) return;
+    // The not-enough-score screen offers a rewarded video: watched to its end, the vehicle is
+    // owned; closed early, it stays locked.
+    videoPending_ = true;
+    if (!seam::showRewarded(*this, kRewardedPlacement, [this](bool completed) {
+            videoPending_ = false;
+            completed ? ifVideoWatched() : ifVideoNotWatched();
+        })) {
+        videoPending_ = false;
+        ifVideoNotWatched();
+    }
+}
+
+void gameplay::ifVideoWatched() {
+    Store* s = store();
+    scorecount = s ? s->getInt(keys::TotalScore) : scorecount;
+    purchasedcar1 = s ? s->getInt(keys::Car1) : purchasedcar1;
+    seam::setShown(buycar, false);
+    if (p >= 1 && p <= 3) {
+        grant(p, 1);
+        scorecount = s ? s->getInt(keys::TotalScore) : scorecount;
+        seam::setText(score, std::to_string(scorecount));
+        seam::setShown(buy, false);
+        seam::setShown(play, true);
+        seam::setShown(LockedBike, false);
+    }
+    seam::setShown(notEnoughscr, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::ifVideoNotWatched() {
+    Store* s = store();
+    scorecount = s ? s->getInt(keys::TotalScore) : scorecount;
+    purchasedcar1 = s ? s->getInt(keys::Car1) : purchasedcar1;
+    seam::setShown(buycar, false);
+    if (p >= 1 && p <= 3) {
+        grant(p, 0);
+        scorecount = s ? s->getInt(keys::TotalScore) : scorecount;
+        seam::setText(score, std::to_string(scorecount));
+        // Not owned: the vehicle stays locked, so the buy button stays and play stays hidden
+        // (unless the stored mission index has auto-unlocked it).
+        bool playable = vehicleState(p, levelId, false) == VehicleState::Unlocked;
+        seam::setShown(buy, !playable);
+        seam::setShown(play, playable);
+    }
+    seam::setShown(notEnoughscr, false);
+    seam::setShown(maincanvas, true);
+}
+
+void gameplay::ShowAd(std::string) {}
+
+// [SECTION] leaving --------------------------------------------------------------------------------
+
+void gameplay::playlevel() {
+    Play_ButtonClickSound();
+    seam::loadScene(world(), kMissionScene);
+    world().setTimeScale(1);
+}
+
+void gameplay::MainMenu() {
+    // The held back key asks every frame; one pending load of the main menu is enough.
+    if (menuLoad_ && !menuLoad_->isDone()) return;
+    menuLoad_ = seam::loadSceneAsync(world(), 0);
+    (void)kMainMenuScene;
+}
+
+void gameplay::Play_ButtonClickSound() { seam::playOneShot(audio, sound_touch, 0.7f); }
+
+Sequence gameplay::waitSeconds() {
+    co_await wait(0.1f);
+    if (audio) seam::playLooping(audio, defaultClip);
+}
+
+// [SECTION] registration ---------------------------------------------------------------------------
+
+namespace {
+int* countField() { return &gameplay::count; }
+} // namespace
+
+PW_REGISTER_COMPONENT(gameplay) {
+    type.field("light", &gameplay::light)
+        .field("bikes", &gameplay::bikes)
+        .field("LockedBike", &gameplay::LockedBike)
+        .field("cam", &gameplay::cam)
+        .field("pos1", &gameplay::pos1)
+        .field("pos2", &gameplay::pos2)
+        .field("pos3", &gameplay::pos3)
+        .field("pos4", &gameplay::pos4)
+        .field("prices", &gameplay::prices)
+        .field("score", &gameplay::score)
+        .field("carprice", &gameplay::carprice)
+        .field("buycar", &gameplay::buycar)
+        .field("maincanvas", &gameplay::maincanvas)
+        .field("popup", &gameplay::popup)
+        .field("notEnoughscr", &gameplay::notEnoughscr)
+        .field("buy", &gameplay::buy)
+        .field("play", &gameplay::play)
+        .field("HealthBar", &gameplay::HealthBar)
+        .field("UnlockPanel", &gameplay::UnlockPanel)
+        .field("Unlocktext", &gameplay::Unlocktext)
+        .field("car1", &gameplay::car1)
+        .field("car2", &gameplay::car2)
+        .field("car3", &gameplay::car3)
+        .field("car4", &gameplay::car4)
+        .field("next", &gameplay::next)
+        .field("back", &gameplay::back)
+        .field("purchasedcar1", &gameplay::purchasedcar1)
+        .field("purchasedcar2", &gameplay::purchasedcar2)
+        .field("purchasedcar3", &gameplay::purchasedcar3)
+        .field("purchasedcar4", &gameplay::purchasedcar4)
+        .field("purchasedcar5", &gameplay::purchasedcar5)
+        .field("purchasedcar6", &gameplay::purchasedcar6)
+        .field("purchasedcar7", &gameplay::purchasedcar7)
+        .field("purchasedcar8", &gameplay::purchasedcar8)
+        .field("purchasedcar9", &gameplay::purchasedcar9)
+        .field("sound_touch", &gameplay::sound_touch)
+        .field("audio", &gameplay::audio)
+        .field("defaultClip", &gameplay::defaultClip)
+        .field("speed", &gameplay::speed)
+        .field("startTime", &gameplay::startTime)
+        .field("journeyLength", &gameplay::journeyLength)
+        .field("scorecount", &gameplay::scorecount)
+        .field("i", &gameplay::i)
+        .field("levelId", &gameplay::levelId)
+        .field("levelKey", &gameplay::levelKey)
+        .field("p", &gameplay::p)
+        .field("q", &gameplay::q)
+        .op("nextteam", &gameplay::nextteam)
+        .op("backteam", &gameplay::backteam)
+        .op("bikeselect", &gameplay::bikeselect)
+        .op("BUYCAR", &gameplay::BUYCAR)
+        .op("DNTBUYCAR", &gameplay::DNTBUYCAR)
+        .op("OK", &gameplay::OK)
+        .op("popupok", &gameplay::popupok)
+        .op("buyflycar", &gameplay::buyflycar)
+        .op("watchVideo", &gameplay::watchVideo)
+        .op("ifVideoWatched", &gameplay::ifVideoWatched)
+        .op("ifVideoNotWatched", &gameplay::ifVideoNotWatched)
+        .op("ShowAd", &gameplay::ShowAd)
+        .op("playlevel", &gameplay::playlevel)
+        .op("MainMenu", &gameplay::MainMenu)
+        .op("Play_ButtonClickSound", &gameplay::Play_ButtonClickSound)
+        .op("waitSeconds", &gameplay::waitSeconds);
+}
+
+PW_REGISTER_STATIC_RECORD(gameplay, "gameplay") {
+    record.field("count", countField()).reset([] { gameplay::count = 0; });
+}
+
+} // namespace pw

@@ -1,0 +1,201 @@
+#include "shell/mainmenu.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Text.h"
+#include "shell/Adpack.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pw {
+
+namespace {
+
+constexpr int kPlayPlacement = 0;
+constexpr int kExitPlacement = 1;
+constexpr int kNoExitPlacement = 2;
+constexpr int kRewardedPlacement = 3;
+constexpr int kBannerPlacement = 6;
+constexpr int kSelectionBuildIndex = 1;
+
+void setShown(const Ref<GameObject>& object, bool on) {
+    if (GameObject* o = object.get()) o->setActive(on);
+}
+
+void setLabel(const Ref<Text>& label, std::string text) {
+    if (Text* t = label.get()) t->setText(std::move(text));
+}
+
+} // namespace
+
+// [SECTION] hooks ----------------------------------------------------------------------------------
+
+void mainmenu::start() {
+    world().setTimeScale(1);
+    world().app().requestOrientation("LandscapeLeft");
+    setShown(exitscreen, false);
+    setShown(settingsPanel, false);
+    Store* store = world().services().get<Store>();
+    if (store) setVolume(store->getFloat(kVolumeKey, 1.0f));
+    if (store && store->hasKey(kConsentKey)) {
+        setShown(consentPanel, false);
+        startAds(store->getInt(kConsentKey) != 0);
+    } else if (consentPanel) {
+        // First start: the advertising service starts once the player has answered.
+        setShown(consentPanel, true);
+    } else {
+        startAds(true);
+    }
+    refreshSettings();
+    startSequence(playButtonDelay());
+}
+
+void mainmenu::update() {
+    if (Input* input = world().services().get<Input>(); input && input->getKey(Key::Escape)) Exiitscreen();
+}
+
+Sequence mainmenu::playButtonDelay() {
+    co_await wait(kPlayButtonDelay);
+    setShown(playerButton, true);
+}
+
+void mainmenu::startAds(bool consent) {
+    ADS_INIT(consent);
+    ADS_BANNER(kBannerPlacement);
+    ADS_LOAD_REWARDED(kRewardedPlacement);
+}
+
+// [SECTION] buttons --------------------------------------------------------------------------------
+
+void mainmenu::Exiitscreen() {
+    ADS_INTERSTITIAL(kExitPlacement);
+    setShown(exitscreen, true);
+}
+
+void mainmenu::noexit() {
+    ADS_INTERSTITIAL(kNoExitPlacement);
+    setShown(exitscreen, false);
+}
+
+void mainmenu::Exit() { world().app().quit(); }
+
+void mainmenu::PlayLevel() {
+    ADS_INTERSTITIAL(kPlayPlacement);
+    // A second tap while the selection screen loads does not start another load.
+    if (playLoad_ && !playLoad_->isDone()) return;
+    playLoad_ = LOAD_ASYNC(kSelectionBuildIndex);
+}
+
+void mainmenu::Rateus() {
+    ADS_REWARDED(kRewardedPlacement);
+    world().app().openURL(fmt::format("market://details?id={}", Adpack::PACKAGE_NAME));
+}
+
+void mainmenu::more() { world().app().openURL(std::string(Adpack::MORE_APPS_URL)); }
+
+void mainmenu::ResetData() {
+    if (Store* store = world().services().get<Store>()) store->deleteAll();
+    setShown(resetPanel, true);
+}
+
+void mainmenu::ClosePanel() { setShown(resetPanel, false); }
+
+void mainmenu::PlayClickSound() {}
+
+// [SECTION] settings -------------------------------------------------------------------------------
+
+void mainmenu::Settings() { setShown(settingsPanel, true), refreshSettings(); }
+void mainmenu::CloseSettings() { setShown(settingsPanel, false); }
+
+void mainmenu::setVolume(float volume) {
+    volume = std::clamp(std::round(volume * 10.0f) / 10.0f, 0.0f, 1.0f);
+    if (Store* store = world().services().get<Store>()) store->setFloat(kVolumeKey, volume);
+    AUDIO_VOLUME(volume);
+}
+
+void mainmenu::VolumeUp() {
+    Store* store = world().services().get<Store>();
+    setVolume((store ? store->getFloat(kVolumeKey, 1.0f) : 1.0f) + kVolumeStep);
+    refreshSettings();
+}
+
+void mainmenu::VolumeDown() {
+    Store* store = world().services().get<Store>();
+    setVolume((store ? store->getFloat(kVolumeKey, 1.0f) : 1.0f) - kVolumeStep);
+    refreshSettings();
+}
+
+void mainmenu::ToggleFullScreen() {
+    Store* store = world().services().get<Store>();
+    bool on = !(store && store->getInt(kFullScreenKey) != 0);
+    if (store) store->setInt(kFullScreenKey, on ? 1 : 0);
+    FULLSCREEN(on);
+    refreshSettings();
+}
+
+void mainmenu::ToggleConsent() {
+    Store* store = world().services().get<Store>();
+    bool consent = !(store && store->getInt(kConsentKey, 1) != 0);
+    if (store) store->setInt(kConsentKey, consent ? 1 : 0);
+    ADS_INIT(consent);
+    refreshSettings();
+}
+
+void mainmenu::answerConsent(bool consent) {
+    if (Store* store = world().services().get<Store>()) store->setInt(kConsentKey, consent ? 1 : 0);
+    setShown(consentPanel, false);
+    startAds(consent);
+    refreshSettings();
+}
+
+void mainmenu::ConsentYes() { answerConsent(true); }
+void mainmenu::ConsentNo() { answerConsent(false); }
+
+void mainmenu::refreshSettings() {
+    Store* store = world().services().get<Store>();
+    float volume = store ? store->getFloat(kVolumeKey, 1.0f) : 1.0f;
+    setLabel(volumeText, fmt::format("Volume {}%", int(std::lround(volume * 100))));
+    setLabel(fullScreenText, fmt::format("Full screen: {}", store && store->getInt(kFullScreenKey) ? "on" : "off"));
+    setLabel(consentText, fmt::format("Personalised ads: {}", !store || store->getInt(kConsentKey, 1) ? "yes" : "no"));
+}
+
+// [SECTION] registration ---------------------------------------------------------------------------
+
+PW_REGISTER_COMPONENT(mainmenu) {
+    type.field("exitscreen", &mainmenu::exitscreen)
+        .field("playerButton", &mainmenu::playerButton)
+        .field("click", &mainmenu::click)
+        .field("resetPanel", &mainmenu::resetPanel)
+        .field("settingsPanel", &mainmenu::settingsPanel)
+        .field("consentPanel", &mainmenu::consentPanel)
+        .field("volumeText", &mainmenu::volumeText)
+        .field("fullScreenText", &mainmenu::fullScreenText)
+        .field("consentText", &mainmenu::consentText)
+        .op("playButtonDelay", &mainmenu::playButtonDelay)
+        .op("Exiitscreen", &mainmenu::Exiitscreen)
+        .op("noexit", &mainmenu::noexit)
+        .op("Exit", &mainmenu::Exit)
+        .op("PlayLevel", &mainmenu::PlayLevel)
+        .op("Rateus", &mainmenu::Rateus)
+        .op("more", &mainmenu::more)
+        .op("ResetData", &mainmenu::ResetData)
+        .op("ClosePanel", &mainmenu::ClosePanel)
+        .op("PlayClickSound", &mainmenu::PlayClickSound)
+        .op("Settings", &mainmenu::Settings)
+        .op("CloseSettings", &mainmenu::CloseSettings)
+        .op("VolumeUp", &mainmenu::VolumeUp)
+        .op("VolumeDown", &mainmenu::VolumeDown)
+        .op("ToggleFullScreen", &mainmenu::ToggleFullScreen)
+        .op("ToggleConsent", &mainmenu::ToggleConsent)
+        .op("ConsentYes", &mainmenu::ConsentYes)
+        .op("ConsentNo", &mainmenu::ConsentNo);
+}
+
+} // namespace pw
