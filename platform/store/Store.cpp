@@ -35,22 +35,27 @@ namespace {
 // half-written one, and the database file itself is only touched by checkpoints, which are redone
 // if interrupted.
 //
-// synchronous=FULL: every commit also fsyncs the WAL, so a frame that commit() returned for
-// survives a power cut or a kernel crash too, not only a killed game (NORMAL would already survive
-// a kill, since the pages sit in the OS's cache, but a power cut could take back every frame since
-// the last checkpoint). Measured on the 2-core machine with an ordinary disk, a frame of 100 writes
-// commits in about 0.4 ms with FULL against 0.1 ms with NORMAL, both far under the 2 ms budget
-// (bench/store_bench.cpp). FULL also makes the occasional checkpoint cheaper, because the WAL it
-// copies from is already on disk: the slowest commits measured ~2 ms with FULL and ~12 ms with
-// NORMAL. A frame that writes nothing does not touch the disk at all.
-// The store is closed on quit, which checkpoints everything into progress.db.
+// synchronous=NORMAL: a commit write()s the WAL pages but does not fsync them; the WAL is fsynced
+// at each checkpoint (every ~1000 pages) and when the store closes. Once write() has returned the
+// pages belong to the kernel, so a killed or crashed game keeps every frame commit() returned for,
+// which is what we promise. Only a power cut or a kernel crash can take back the frames since the
+// last checkpoint, and even then the file is whole: older progress, never damage.
+// FULL would add an fsync to every frame that wrote something, and an fsync waits for whatever
+// else the disk is doing. Measured on the 2-core machine, 100 writes per frame: with the disk
+// quiet FULL took a median 0.3 ms, but while a build ran on the same disk it took a median 4 ms,
+// a 99th percentile of 8-22 ms and a worst frame of 160 ms; NORMAL under the same load took a median
+// 0.25 ms and a 99th percentile 0.4 ms (bench/store_bench.cpp has both). A player's disk is rarely
+// quiet, so FULL cannot keep the 2 ms budget. What NORMAL keeps is the checkpoint: about once per
+// 1000 pages written, one commit also pays two fsyncs (10 ms quiet, up to ~45 ms under load); a
+// game that saves a few keys per level meets one every few thousand saves.
+// A frame that writes nothing does not touch the disk at all.
 //
 // locking_mode=EXCLUSIVE: the store holds the file's write lock for as long as it is open, so a
 // second copy of the game cannot open the same progress and overwrite it with its own; it gets a
 // clear error instead. It also keeps the WAL index in our memory instead of a -shm file.
 constexpr const char* kPragmas =
     "PRAGMA locking_mode=EXCLUSIVE;"
-    "PRAGMA synchronous=FULL;";
+    "PRAGMA synchronous=NORMAL;";
 
 constexpr const char* kFileName = "progress.db";
 constexpr int kBusyTimeoutMs = 250;
@@ -103,8 +108,12 @@ bool isDamage(int rc) {
 
 Attempt failure(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (int err = db ? sqlite3_system_errno(db) : 0) reason += fmt::format(" ({})", std::strerror(err));
-    if ((rc & 0xff) == SQLITE_BUSY) reason += " (is another copy of the game running?)";
+    // For file-level failures the OS's reason says more than SQLite's ("unable to open database file").
+    int primary = rc & 0xff;
+    bool fileLevel = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_PERM ||
+                     primary == SQLITE_READONLY || primary == SQLITE_FULL;
+    if (int err = db && fileLevel ? sqlite3_system_errno(db) : 0) reason += fmt::format(" ({})", std::strerror(err));
+    if (primary == SQLITE_BUSY) reason += " (is another copy of the game running?)";
     return {isDamage(rc) ? Outcome::Damaged : Outcome::Failed, std::move(reason)};
 }
 

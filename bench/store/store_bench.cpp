@@ -1,19 +1,23 @@
 // Store costs the frame loop pays: a cached read (budget 100 ns) and the end-of-frame commit of a
 // frame with 100 writes (budget 2 ms). The raw SQLite cases show what the sync level costs on this
-// disk, the figures behind the choice of synchronous=NORMAL in Store.cpp.
+// disk (sync:1 NORMAL, sync:2 FULL), the figures behind the choice of synchronous=NORMAL in
+// Store.cpp; run it once more while the disk is busy (a build) to see FULL's fsync wait grow.
 //
 // The files go in the current directory (the build folder, on the same disk as a player's home),
 // not in /tmp, which may be memory and would hide the cost of the disk.
 
-#include "platform/core/Log.h"
 #include "platform/store/Store.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,7 @@ fs::path benchDir(const char* name) {
 
 std::unique_ptr<pw::Store> openFilled(const fs::path& dir) {
     auto store = pw::Store::open(dir);
+    if (!store) return nullptr;
     // A plausible save: a few hundred keys of each type.
     for (int i = 0; i < 300; ++i) {
         store->setInt(fmt::format("Level{}", i), i);
@@ -41,34 +46,47 @@ std::unique_ptr<pw::Store> openFilled(const fs::path& dir) {
 
 void BM_CachedGetInt(benchmark::State& state) {
     auto store = openFilled(benchDir("get_int"));
+    if (!store) return state.SkipWithError("cannot open the store");
     for (auto _ : state) benchmark::DoNotOptimize(store->getInt("TotalScore"));
 }
 BENCHMARK(BM_CachedGetInt);
 
 void BM_CachedGetMissing(benchmark::State& state) {
     auto store = openFilled(benchDir("get_missing"));
+    if (!store) return state.SkipWithError("cannot open the store");
     for (auto _ : state) benchmark::DoNotOptimize(store->getInt("NoSuchKeyInTheStore", 7));
 }
 BENCHMARK(BM_CachedGetMissing);
 
 void BM_CachedGetString(benchmark::State& state) {
     auto store = openFilled(benchDir("get_string"));
+    if (!store) return state.SkipWithError("cannot open the store");
     for (auto _ : state) benchmark::DoNotOptimize(store->getString("Tutorial"));
 }
 BENCHMARK(BM_CachedGetString);
 
 // One frame: state.range(0) sets, then the commit the frame loop makes. Wall time, since most of
-// a commit is waiting on the file system.
+// a commit is waiting on the file system. The counters give the tail a player would feel as a
+// hitch: the 99th percentile and the slowest frame, in microseconds.
 void BM_FrameCommit(benchmark::State& state) {
     auto store = openFilled(benchDir("frame_commit"));
+    if (!store) return state.SkipWithError("cannot open the store");
     const int writes = int(state.range(0));
     std::vector<std::string> keys;
     for (int i = 0; i < writes; ++i) keys.push_back(fmt::format("k{}", i));
+    std::vector<double> micros;
     int frame = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         ++frame;
         for (int i = 0; i < writes; ++i) store->setInt(keys[i], frame + i);
         if (!store->commit()) state.SkipWithError("commit failed");
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+        state.counters["max_us"] = micros.back();
     }
 }
 BENCHMARK(BM_FrameCommit)->Arg(1)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
