@@ -19,6 +19,10 @@ endfunction()
 # static library would drop those objects, so game and platform component libraries are linked whole.
 function(pellworth_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    # The archive goes whole onto the link line once, ahead of everything (link options come
+    # first); the plain occurrences that other libraries' dependencies add later (repeated for
+    # libraries that depend on each other) then find nothing left to pull, so nothing is twice.
+    target_link_libraries(${target} PRIVATE ${lib})
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
   endforeach()
 endfunction()

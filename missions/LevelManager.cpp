@@ -1,5 +1,7 @@
 #include "missions/LevelManager.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/anim/ClipAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -111,7 +113,7 @@ void LevelManager::firsttrigger(int step) {
                 break;
             }
             setcamtoposition(firstChild(shown), 3, "car");
-            if (Component* anim = late::find(shown, "ClipAnimation")) anim->setEnabled(true);
+            if (auto* anim = shown->getComponent<ClipAnimation>()) anim->setEnabled(true);
             if (auto* hide = shown->getComponent<hideitself>()) hide->startcountdown = true;
             late::call(plmngr.get(), "hidegui");
             break;
@@ -124,7 +126,7 @@ void LevelManager::firsttrigger(int step) {
             }
             shown->setActive(true);
             setcamtoposition(firstChild(shown), 4, "none");
-            if (Component* anim = late::find(shown, "ClipAnimation")) anim->setEnabled(true);
+            if (auto* anim = shown->getComponent<ClipAnimation>()) anim->setEnabled(true);
             if (auto* hide = shown->getComponent<hideitself>()) hide->startcountdown = true;
             break;
         }
@@ -237,9 +239,9 @@ void LevelManager::StopPlayer() {
         return;
     }
     if (Component* driver = late::find(model, "JoystickEvent")) driver->setEnabled(false);
-    if (Component* animator = late::find(model, "Animator")) {
-        late::call(animator, "SetFloat", {"Horizontal", 0.0});
-        late::call(animator, "SetFloat", {"Vertical", 0.0});
+    if (auto* animator = model->getComponent<Animator>()) {
+        animator->setFloat("Horizontal", 0);
+        animator->setFloat("Vertical", 0);
     }
 }
 
@@ -352,7 +354,6 @@ PW_REGISTER_COMPONENT(LevelManager) {
         .field("m_totalKill", &LevelManager::m_totalKill)
         .field("m_CarName", &LevelManager::m_CarName)
         .field("time", &LevelManager::time)
-        .field("plmngr", &LevelManager::plmngr)
         .op("LevelOne", &LevelManager::LevelOne)
         .op("LevelTwo", &LevelManager::LevelTwo)
         .op("LevelThree", &LevelManager::LevelThree)

@@ -54,7 +54,8 @@ public:
     int m_totalKill = 0;
     std::string m_CarName;
     float time = 250;
-    /// The scene's `playermanager`, found on scene start (null until that component exists).
+    /// The scene's `playermanager`, found on scene start (null until that component exists); not a
+    /// scene field.
     Ref<Component> plmngr;
 
     void start() override;

@@ -26,7 +26,7 @@ public:
     Ref<GameObject> failSkip; ///< failure popup that offers to skip the mission for a rewarded video
     Ref<GameObject> failed;   ///< plain failure popup
     Ref<GameObject> pause;
-    Ref<GameObject> start;    ///< mission start popup
+    Ref<GameObject> startPopup; ///< mission start popup (scene field "start")
     Ref<GameObject> rateus;
     // Sound clips, by name.
     std::string ohno, Click, FailAudio;

@@ -4,9 +4,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/ads/AdService.h"
 #include "platform/input/Input.h"
 #include "platform/store/Store.h"
+#include "shell/LateBound.h"
 #include "shell/ProgressKeys.h"
+#include "shell/Sound.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -134,10 +137,13 @@ void gameplay::start() {
     count = 0;
     p = 0;
     q = 0;
-    audio = seam::audioSourceOn(gameObject());
+    audio = late::find(&gameObject(), "AudioSource");
     if (audio) {
-        seam::setVolume(audio, 1);
-        defaultClip = seam::clipOf(audio);
+        sound::setVolume(&gameObject(), 1);
+        if (const FieldInfo* clip = audio->type().findField("clip")) {
+            Json value = clip->write(audio.get());
+            if (value.is_string()) defaultClip = value.get<std::string>();
+        }
     }
     seam::setShown(buycar, false);
     seam::setShown(popup, false);
@@ -355,14 +361,22 @@ void gameplay::watchVideo() {
     if (p < 1 || p > 3 || videoPending_) return;
     // The not-enough-score screen offers a rewarded video: watched to its end, the vehicle is
     // owned; closed early, it stays locked.
-    videoPending_ = true;
-    if (!seam::showRewarded(*this, kRewardedPlacement, [this](bool completed) {
-            videoPending_ = false;
-            completed ? ifVideoWatched() : ifVideoNotWatched();
-        })) {
-        videoPending_ = false;
+    AdService* ads = world().services().get<AdService>();
+    if (!ads) {
+        logWarning("gameplay: no advertising service, no video to unlock the vehicle");
         ifVideoNotWatched();
+        return;
     }
+    if (!videoSubscribed_) {
+        videoSubscribed_ = true;
+        ads->adClosed().subscribe(*this, [this](const AdClosed& closed) {
+            if (!videoPending_ || closed.kind != AdKind::Rewarded || closed.placement != kRewardedPlacement) return;
+            videoPending_ = false;
+            closed.rewarded ? ifVideoWatched() : ifVideoNotWatched();
+        });
+    }
+    videoPending_ = true;
+    ads->showRewarded(kRewardedPlacement);
 }
 
 void gameplay::ifVideoWatched() {
@@ -407,8 +421,11 @@ void gameplay::ShowAd(std::string) {}
 
 void gameplay::playlevel() {
     Play_ButtonClickSound();
-    seam::loadScene(world(), kMissionScene);
-    world().setTimeScale(1);
+    // Time first: a blocking load asked for between frames replaces the scene (and this
+    // component) at once; within a frame both take effect before the mission starts anyway.
+    World& w = world();
+    w.setTimeScale(1);
+    seam::loadScene(w, kMissionScene);
 }
 
 void gameplay::MainMenu() {
@@ -418,11 +435,14 @@ void gameplay::MainMenu() {
     (void)kMainMenuScene;
 }
 
-void gameplay::Play_ButtonClickSound() { seam::playOneShot(audio, sound_touch, 0.7f); }
+void gameplay::Play_ButtonClickSound() { sound::playOneShot(&gameObject(), sound_touch, 0.7f); }
 
 Sequence gameplay::waitSeconds() {
     co_await wait(0.1f);
-    if (audio) seam::playLooping(audio, defaultClip);
+    if (!audio) co_return;
+    late::call(audio.get(), "setClip", {defaultClip});
+    late::call(audio.get(), "setLoop", {true});
+    late::call(audio.get(), "Play");
 }
 
 // [SECTION] registration ---------------------------------------------------------------------------
@@ -468,7 +488,6 @@ PW_REGISTER_COMPONENT(gameplay) {
         .field("purchasedcar8", &gameplay::purchasedcar8)
         .field("purchasedcar9", &gameplay::purchasedcar9)
         .field("sound_touch", &gameplay::sound_touch)
-        .field("audio", &gameplay::audio)
         .field("defaultClip", &gameplay::defaultClip)
         .field("speed", &gameplay::speed)
         .field("startTime", &gameplay::startTime)

@@ -20,7 +20,6 @@ class GameObject;
 class Store;
 class Text;
 class Image;
-class AudioSource;
 
 class gameplay : public Component {
 public:
@@ -72,7 +71,7 @@ public:
     int purchasedcar1 = 0, purchasedcar2 = 0, purchasedcar3 = 0, purchasedcar4 = 0, purchasedcar5 = 0,
         purchasedcar6 = 0, purchasedcar7 = 0, purchasedcar8 = 0, purchasedcar9 = 0; ///< owned flags
     std::string sound_touch;               ///< click sound clip
-    Ref<AudioSource> audio;                ///< own audio source, found on scene start
+    Ref<Component> audio;                  ///< own audio source, found on scene start
     std::string defaultClip;               ///< the audio source's clip at scene start
     float speed = 2;                       ///< camera glide speed, units per second
     float startTime = 0;                   ///< game time at scene start, seconds
@@ -118,7 +117,7 @@ private:
 
     std::shared_ptr<AsyncOperation> menuLoad_; ///< the pending load of the main menu, if any
     bool videoPending_ = false;                ///< a rewarded video for the unlock is showing
-    int videoListener_ = 0;
+    bool videoSubscribed_ = false;             ///< listening to the ad service's closed cards
 };
 
 } // namespace pw

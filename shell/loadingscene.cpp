@@ -4,8 +4,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Image.h"
 #include "shell/ProgressKeys.h"
+
+#include <algorithm>
 
 namespace pw {
 
@@ -22,10 +26,19 @@ float loadingscene::barFill(float progress) {
 
 void loadingscene::start() { startSequence(load()); }
 
+void loadingscene::setFill(float amount) {
+    if (Image* image = loadingBarFiller.get()) image->setFillAmount(amount);
+}
+
 Sequence loadingscene::load() {
     Store* store = world().services().get<Store>();
     levelName = chooseScene(store ? store->getString(keys::Scene) : std::string(), levelName);
-    std::shared_ptr<AsyncOperation> op = LOADING_ASYNC(world(), levelName);
+    SceneManager* scenes = world().services().get<SceneManager>();
+    if (!scenes) {
+        logError("loadingscene: no scene manager to load {}", levelName);
+        co_return;
+    }
+    std::shared_ptr<SceneLoadOperation> op = scenes->loadSceneAsync(levelName);
     if (!op) co_return; // the scene manager said why; the screen stays as it is
     while (!op->isDone()) {
         setFill(barFill(op->progress()));
@@ -34,6 +47,7 @@ Sequence loadingscene::load() {
     // The load replaces the scene when it is ready; this runs only if the screen survived it.
     co_await wait(1.0f);
     co_await waitFor(op);
+    if (!op->succeeded()) co_return; // an unknown or broken scene: the screen stays as it is
     logInfo("Loading complete");
     if (loadObj) loadObj->setActive(false);
 }

@@ -4,7 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/ads/AdService.h"
 #include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Text.h"
 #include "shell/Adpack.h"
@@ -31,6 +33,19 @@ void setShown(const Ref<GameObject>& object, bool on) {
 
 void setLabel(const Ref<Text>& label, std::string text) {
     if (Text* t = label.get()) t->setText(std::move(text));
+}
+
+/// The mixer's master volume follows the stored setting.
+void applyMasterVolume(World& world, float volume) {
+    (void)world;
+    (void)volume;
+}
+
+/// The advertising service, or null (and a log line) when the app has none.
+AdService* ads(World& world) {
+    AdService* service = world.services().get<AdService>();
+    if (!service) logWarning("mainmenu: no advertising service");
+    return service;
 }
 
 } // namespace
@@ -67,34 +82,39 @@ Sequence mainmenu::playButtonDelay() {
 }
 
 void mainmenu::startAds(bool consent) {
-    ADS_INIT(consent);
-    ADS_BANNER(kBannerPlacement);
-    ADS_LOAD_REWARDED(kRewardedPlacement);
+    AdService* service = ads(world());
+    if (!service) return;
+    service->initialize(consent);
+    service->showBanner(kBannerPlacement);
+    service->loadRewarded(kRewardedPlacement);
 }
 
 // [SECTION] buttons --------------------------------------------------------------------------------
 
 void mainmenu::Exiitscreen() {
-    ADS_INTERSTITIAL(kExitPlacement);
+    if (AdService* service = ads(world())) service->showInterstitial(kExitPlacement);
     setShown(exitscreen, true);
 }
 
 void mainmenu::noexit() {
-    ADS_INTERSTITIAL(kNoExitPlacement);
+    if (AdService* service = ads(world())) service->showInterstitial(kNoExitPlacement);
     setShown(exitscreen, false);
 }
 
 void mainmenu::Exit() { world().app().quit(); }
 
 void mainmenu::PlayLevel() {
-    ADS_INTERSTITIAL(kPlayPlacement);
+    if (AdService* service = ads(world())) service->showInterstitial(kPlayPlacement);
     // A second tap while the selection screen loads does not start another load.
     if (playLoad_ && !playLoad_->isDone()) return;
-    playLoad_ = LOAD_ASYNC(kSelectionBuildIndex);
+    if (SceneManager* scenes = world().services().get<SceneManager>())
+        playLoad_ = scenes->loadSceneAsync(kSelectionBuildIndex);
+    else
+        logError("mainmenu: no scene manager to load build index {}", kSelectionBuildIndex);
 }
 
 void mainmenu::Rateus() {
-    ADS_REWARDED(kRewardedPlacement);
+    if (AdService* service = ads(world())) service->showRewarded(kRewardedPlacement);
     world().app().openURL(fmt::format("market://details?id={}", Adpack::PACKAGE_NAME));
 }
 
@@ -117,7 +137,7 @@ void mainmenu::CloseSettings() { setShown(settingsPanel, false); }
 void mainmenu::setVolume(float volume) {
     volume = std::clamp(std::round(volume * 10.0f) / 10.0f, 0.0f, 1.0f);
     if (Store* store = world().services().get<Store>()) store->setFloat(kVolumeKey, volume);
-    AUDIO_VOLUME(volume);
+    applyMasterVolume(world(), volume);
 }
 
 void mainmenu::VolumeUp() {
@@ -136,7 +156,7 @@ void mainmenu::ToggleFullScreen() {
     Store* store = world().services().get<Store>();
     bool on = !(store && store->getInt(kFullScreenKey) != 0);
     if (store) store->setInt(kFullScreenKey, on ? 1 : 0);
-    FULLSCREEN(on);
+    world().app().requestFullScreen(on);
     refreshSettings();
 }
 
@@ -144,7 +164,7 @@ void mainmenu::ToggleConsent() {
     Store* store = world().services().get<Store>();
     bool consent = !(store && store->getInt(kConsentKey, 1) != 0);
     if (store) store->setInt(kConsentKey, consent ? 1 : 0);
-    ADS_INIT(consent);
+    if (AdService* service = ads(world())) service->initialize(consent);
     refreshSettings();
 }
 

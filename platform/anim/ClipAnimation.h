@@ -65,7 +65,8 @@ public:
     /// Fades with the usual 0.3 s.
     void crossFadeDefault(const std::string& clipName) { crossFade(clipName, 0.3f); }
     /// PlayNow starts a copy of the clip at once, ahead of the queue; CompleteOthers starts it when
-    /// everything else has stopped. Returns the copy's state (null for an unknown clip).
+    /// everything else has stopped. Returns the copy's state (the clip's own state while it waits
+    /// in the queue; null for an unknown clip).
     ClipState* playQueued(const std::string& clipName, QueueMode mode = QueueMode::CompleteOthers);
     void playQueuedNow(const std::string& clipName) { playQueued(clipName, QueueMode::PlayNow); }
     void stop();
@@ -97,11 +98,11 @@ private:
     void apply();
     void warnOnce(const std::string& key, const std::string& text);
 
-    std::vector<ClipDef> loaded_; ///< the clips of clipSet and addClip, next to `clips`
-    std::deque<const ClipDef*> allClips_;
+    std::deque<ClipDef> defs_; ///< every clip (scene, clip set, addClip); states point into it
     std::vector<std::unique_ptr<ClipState>> states_;
     std::deque<std::string> queue_; ///< CompleteOthers plays waiting their turn
     bool built_ = false;
+    std::string loadedSet_; ///< the clip set whose clips are in defs_
     std::unordered_set<std::string> warned_;
 };
 

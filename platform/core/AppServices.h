@@ -1,5 +1,5 @@
 #pragma once
-// What the game asks of the app around it: quit, open a link, the screen orientation, and a
+// What the game asks of the app around it: quit, open a link, the screen orientation, full screen, and a
 // case-insensitive pattern match.
 
 #include <functional>
@@ -20,6 +20,14 @@ public:
     void setOpenUrlHandler(std::function<void(const std::string&)> handler) { openUrl_ = std::move(handler); }
     [[nodiscard]] const std::vector<std::string>& openedLinks() const { return links_; }
 
+    /// Asks the window for full screen (on) or a window (off); recorded when there is no window.
+    void requestFullScreen(bool on) {
+        fullScreen_ = on;
+        if (fullScreenHandler_) fullScreenHandler_(on);
+    }
+    void setFullScreenHandler(std::function<void(bool)> handler) { fullScreenHandler_ = std::move(handler); }
+    [[nodiscard]] bool fullScreenRequested() const { return fullScreen_; }
+
     /// Recorded; the desktop window is always landscape.
     void requestOrientation(std::string orientation) { orientation_ = std::move(orientation); }
     [[nodiscard]] const std::string& orientation() const { return orientation_; }
@@ -29,6 +37,8 @@ private:
     std::function<void(const std::string&)> openUrl_;
     std::vector<std::string> links_;
     std::string orientation_ = "LandscapeLeft";
+    bool fullScreen_ = false;
+    std::function<void(bool)> fullScreenHandler_;
 };
 
 /// Whether `text` contains a match of the regular expression `pattern`, ignoring case.

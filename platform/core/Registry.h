@@ -81,20 +81,28 @@ struct Codec;
 /// Names of an enumeration's values, as scene files and events spell them.
 template <class E>
 struct EnumNames {
-    static inline std::string typeName;
-    static inline std::vector<std::pair<std::string, E>> values;
+    // Function-local statics: registerEnum runs from other files' static initialisers, before a
+    // static data member of a template is sure to be constructed.
+    static std::string& typeName() {
+        static std::string name;
+        return name;
+    }
+    static std::vector<std::pair<std::string, E>>& values() {
+        static std::vector<std::pair<std::string, E>> list;
+        return list;
+    }
 };
 
 template <class E>
 void registerEnum(std::string typeName, std::initializer_list<std::pair<const char*, E>> values) {
-    EnumNames<E>::typeName = std::move(typeName);
-    EnumNames<E>::values.clear();
-    for (auto& [name, value] : values) EnumNames<E>::values.emplace_back(name, value);
+    EnumNames<E>::typeName() = std::move(typeName);
+    EnumNames<E>::values().clear();
+    for (auto& [name, value] : values) EnumNames<E>::values().emplace_back(name, value);
 }
 
 template <class E>
 std::string enumName(E value) {
-    for (auto& [name, v] : EnumNames<E>::values)
+    for (auto& [name, v] : EnumNames<E>::values())
         if (v == value) return name;
     return std::to_string(static_cast<long long>(value));
 }
@@ -164,16 +172,16 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Enum;
     static bool read(const Json& j, E& out, FieldContext& ctx) {
-        if (!j.is_string()) return ctx.error(fmt::format("expected a value name of {}, got {}", EnumNames<E>::typeName, jsonKindName(j))), false;
+        if (!j.is_string()) return ctx.error(fmt::format("expected a value name of {}, got {}", EnumNames<E>::typeName(), jsonKindName(j))), false;
         auto name = j.get<std::string>();
-        for (auto& [n, v] : EnumNames<E>::values)
+        for (auto& [n, v] : EnumNames<E>::values())
             if (n == name) {
                 out = v;
                 return true;
             }
         std::string valid;
-        for (auto& [n, v] : EnumNames<E>::values) valid += (valid.empty() ? "" : ", ") + n;
-        return ctx.error(fmt::format("unknown value '{}' of {} (one of: {})", name, EnumNames<E>::typeName, valid)), false;
+        for (auto& [n, v] : EnumNames<E>::values()) valid += (valid.empty() ? "" : ", ") + n;
+        return ctx.error(fmt::format("unknown value '{}' of {} (one of: {})", name, EnumNames<E>::typeName(), valid)), false;
     }
     static Json write(const E& v) { return enumName(v); }
 };

@@ -26,8 +26,8 @@ class CarController : public Component {
 public:
     float maxEngineForce = 3000;  ///< N per driven (rear) wheel
     float reverseForce = 1500;    ///< N per driven wheel
-    float maxBrakeForce = 120;    ///< brake impulse scale per wheel
-    float rollingBrake = 5;       ///< brake with no pedal held
+    float maxBrakeForce = 40;     ///< brake: the most grip impulse per wheel and step, N·s (40: about 1 g for 800 kg)
+    float rollingBrake = 3;       ///< brake with no pedal held, N·s per wheel and step
     float maxSteerAngle = 30;     ///< degrees
     float steerSpeed = 120;       ///< degrees/s towards the wanted angle
     float wheelRadius = 0.4f;     ///< units
@@ -35,7 +35,7 @@ public:
     float suspensionStiffness = 30;
     float suspensionDamping = 4.4f;
     float suspensionCompression = 2.3f;
-    float frictionSlip = 2.0f;
+    float frictionSlip = 10.0f;   ///< tyre grip (higher: less sliding)
     float rollInfluence = 0.1f;
     float halfTrack = 0.85f;      ///< wheel offset sideways from the centre, units
     float frontAxle = 1.3f;       ///< front wheels forward of the centre, units

@@ -11,7 +11,7 @@ namespace pw::gl {
     X(Viewport, PFNGLVIEWPORTPROC) X(Scissor, PFNGLSCISSORPROC) X(Enable, PFNGLENABLEPROC)              \
     X(Disable, PFNGLDISABLEPROC) X(Clear, PFNGLCLEARPROC) X(ClearColor, PFNGLCLEARCOLORPROC)            \
     X(DepthFunc, PFNGLDEPTHFUNCPROC) X(DepthMask, PFNGLDEPTHMASKPROC) X(ColorMask, PFNGLCOLORMASKPROC)  \
-    X(BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC) X(CullFace, PFNGLCULLFACEPROC)                     \
+    X(BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC) X(CullFace, PFNGLCULLFACEPROC) X(FrontFace, PFNGLFRONTFACEPROC)                     \
     X(PolygonOffset, PFNGLPOLYGONOFFSETPROC) X(Finish, PFNGLFINISHPROC) X(Flush, PFNGLFLUSHPROC)        \
     X(CreateShader, PFNGLCREATESHADERPROC) X(ShaderSource, PFNGLSHADERSOURCEPROC)                      \
     X(CompileShader, PFNGLCOMPILESHADERPROC) X(GetShaderiv, PFNGLGETSHADERIVPROC)                      \

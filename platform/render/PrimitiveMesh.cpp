@@ -173,9 +173,9 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape) {
         break;
     case PrimitiveShape::Car:
         b.box({0, -0.1f, 0}, {1, 0.4f, 1});
-        b.box({0, 0.275f, -0.05f}, {0.84f, 0.35f, 0.5f}, shade(0.92f));
-        b.box({0, 0.29f, -0.05f}, {0.86f, 0.22f, 0.44f}, fixed(0.15f, 0.2f, 0.28f));
-        b.box({0, 0.29f, -0.05f}, {0.78f, 0.22f, 0.52f}, fixed(0.15f, 0.2f, 0.28f));
+        b.box({0, 0.3f, -0.05f}, {0.84f, 0.4f, 0.5f}, shade(0.92f));
+        b.box({0, 0.31f, -0.05f}, {0.86f, 0.26f, 0.44f}, fixed(0.15f, 0.2f, 0.28f));
+        b.box({0, 0.31f, -0.05f}, {0.78f, 0.26f, 0.52f}, fixed(0.15f, 0.2f, 0.28f));
         for (float x : {-0.44f, 0.44f})
             for (float z : {-0.3f, 0.3f}) b.cylinder({x, -0.33f, z}, 0.17f, 0.12f, 12, kRight, fixed(0.08f, 0.08f, 0.08f));
         for (float x : {-0.35f, 0.35f}) b.box({x, -0.02f, 0.5f}, {0.16f, 0.08f, 0.02f}, fixed(1, 0.95f, 0.6f));

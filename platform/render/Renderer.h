@@ -2,7 +2,7 @@
 // The GL renderer: draws a World's cameras (sky, instanced primitives with one directional light,
 // ambient, a shadow map and fog; line renderers) and then the UI draw list, into an offscreen
 // frame that the window shows and screenshots read. Needs a current GL ES 3.0 or GL 3.3 core
-// context; no GL type appears here. Only app/ (through Window) and tests use it.
+// context; no GL type appears here. UI sprites come from the UI's sprite folder (Sprites.h). Only app/ (through Window) and tests use it.
 
 #include "platform/ui/UiDrawList.h"
 
@@ -26,7 +26,6 @@ struct RenderStats {
 };
 
 struct RendererSettings {
-    std::string assetsDir = "assets";                                     ///< where UI sprites are found
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     int shadowMapSize = 2048;                                             ///< texels per side; 0 turns shadows off
 };

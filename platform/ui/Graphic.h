@@ -4,6 +4,7 @@
 // after the fade ends, also while the object is switched off and on again.
 
 #include "platform/core/Component.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace pw {
@@ -43,5 +44,15 @@ private:
     float fadeDuration_ = 0;
     bool fadeUnscaled_ = false;
 };
+
+/// Registers the fields and operations every graphic shares, for a graphic type T.
+template <class T>
+void describeGraphic(TypeBuilder<T>& type) {
+    type.field("color", static_cast<Color T::*>(&Graphic::color))
+        .field("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget))
+        .op("setColor", &Graphic::setColor)
+        .op("crossFadeAlpha", &Graphic::crossFadeAlpha)
+        .op("setAlpha", &Graphic::setAlpha);
+}
 
 } // namespace pw

@@ -29,16 +29,13 @@ const bool kFillNames = [] {
 } // namespace
 
 PW_REGISTER_COMPONENT(Image) {
-    type.field("color", &Image::color)
-        .field("raycastTarget", &Image::raycastTarget)
-        .field("sprite", &Image::sprite)
+    describeGraphic(type);
+    type.field("sprite", &Image::sprite)
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount)
         .field("fillFromEnd", &Image::fillFromEnd)
         .op("setFillAmount", &Image::setFillAmount)
-        .op("setColor", &Image::setColor)
-        .op("crossFadeAlpha", &Image::crossFadeAlpha)
-        .op("setAlpha", &Image::setAlpha);
+        .op("setSprite", &Image::setSprite);
 }
 
 } // namespace pw

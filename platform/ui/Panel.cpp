@@ -23,6 +23,9 @@ void Panel::onDisable() {
     world().events().emit("panel", {{"name", gameObject().name()}, {"active", false}});
 }
 
+void Panel::show() { gameObject().setActive(true); }
+void Panel::hide() { gameObject().setActive(false); }
+
 void Panel::draw(UiDrawList& list, const UiRect& rect, float scale, Color tint) const {
     UiDrawCommand c;
     c.kind = UiDrawCommand::Kind::Rect;
@@ -33,14 +36,8 @@ void Panel::draw(UiDrawList& list, const UiRect& rect, float scale, Color tint) 
 }
 
 PW_REGISTER_COMPONENT(Panel) {
-    type.field("color", &Panel::color)
-        .field("raycastTarget", &Panel::raycastTarget)
-        .field("cornerRadius", &Panel::cornerRadius)
-        .op("show", &Panel::show)
-        .op("hide", &Panel::hide)
-        .op("setColor", &Panel::setColor)
-        .op("crossFadeAlpha", &Panel::crossFadeAlpha)
-        .op("setAlpha", &Panel::setAlpha);
+    describeGraphic(type);
+    type.field("cornerRadius", &Panel::cornerRadius).op("show", &Panel::show).op("hide", &Panel::hide);
 }
 
 } // namespace pw

@@ -14,8 +14,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void draw(UiDrawList& list, const UiRect& rect, float scale, Color tint) const override;
-    void show() { gameObject().setActive(true); }
-    void hide() { gameObject().setActive(false); }
+    void show();
+    void hide();
 };
 
 } // namespace pw

@@ -10,9 +10,15 @@
 #include "platform/core/Component.h"
 #include "platform/ui/UiDrawList.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pw {
+
+class Button;
+class Graphic;
+class LayoutGroup;
 
 class RectTransform : public Component {
 public:
@@ -21,8 +27,8 @@ public:
     Vec2 pivot{0.5f, 0.5f};     ///< 0..1 of the element itself, from its top left
     Vec2 offset{0, 0};          ///< reference pixels from the anchor point to the pivot, y down
     Vec2 size{100, 100};        ///< reference pixels, added to the anchors' span
-    /// Children of a canvas normally stay inside the safe area (away from a notch); a full-screen
-    /// backdrop sets this to cover the whole screen.
+    /// Children of a canvas stay inside the safe area (away from a notch). A full-screen backdrop
+    /// sets this to cover the whole screen; its own children still stay inside the safe area.
     bool ignoreSafeArea = false;
 
     /// The element's rectangle in screen pixels, as last laid out (each frame, and at each pick).
@@ -46,9 +52,20 @@ public:
         anchorMax = max;
     }
 
+    /// The UI parts of this object, found once (components are only ever added to an object,
+    /// so the list stays right while the component count is unchanged).
+    struct Parts {
+        std::size_t componentCount = ~std::size_t(0);
+        std::vector<Graphic*> graphics;
+        std::vector<Component*> receivers; ///< pointer receivers (buttons, triggers, joysticks)
+        Button* button = nullptr;
+        LayoutGroup* group = nullptr;
+    };
+
 private:
     friend class Ui;
     UiRect rect_;
+    Parts parts_;
 };
 
 } // namespace pw

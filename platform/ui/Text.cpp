@@ -71,18 +71,14 @@ const bool kAlignNames = [] {
 } // namespace
 
 PW_REGISTER_COMPONENT(Text) {
+    describeGraphic(type);
     type.field("text", &Text::text)
-        .field("color", &Text::color)
-        .field("raycastTarget", &Text::raycastTarget)
         .field("fontSize", &Text::fontSize)
         .field("align", &Text::align)
         .field("wrap", &Text::wrap)
         .field("revealSpeed", &Text::revealSpeed)
         .field("revealUnscaled", &Text::revealUnscaled)
-        .op("setText", &Text::setText)
-        .op("setColor", &Text::setColor)
-        .op("crossFadeAlpha", &Text::crossFadeAlpha)
-        .op("setAlpha", &Text::setAlpha);
+        .op("setText", &Text::setText);
 }
 
 } // namespace pw

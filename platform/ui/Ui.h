@@ -105,10 +105,13 @@ public:
 private:
     struct Node {
         GameObject* object;
+        RectTransform* rt; ///< null for a plain object that passes its parent's rectangle on
         UiRect rect;
         bool takesPointer;
     };
+    static bool takesPointerNow(GameObject& object, RectTransform* rt);
     void layoutObject(GameObject& object, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s);
+    void layoutChildren(GameObject& object, RectTransform* rt, const UiRect& rect, const UiRect& safe, float s);
     void build(World& world);
     [[nodiscard]] std::vector<Canvas*> sortedCanvases();
     [[nodiscard]] bool visibleOnScreen(const UiRect& r) const;

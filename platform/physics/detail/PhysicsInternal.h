@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pw {
@@ -98,13 +100,20 @@ struct Impl {
     std::vector<Ref<HingeJoint>> hinges;
     std::unordered_map<HingeJoint*, std::unique_ptr<HingeRec>> hingeRecs;
     std::unordered_map<CarController*, std::unique_ptr<VehicleRec>> vehicles;
+    std::vector<PhysObj*> dynamicObjs;
+    std::vector<Ref<GameObject>> dirty; ///< built at the next step or query
+    std::unordered_set<std::uint64_t> dirtySet;
     std::int64_t steps = 0;
     std::uint64_t nextOrder = 1;
 
     // Membership ----------------------------------------------------------------------------
     void colliderEnabled(Collider& c);
     void colliderDisabled(Collider& c);
-    void rigidbodyChanged(Rigidbody& rb);
+    /// `now`: rebuild at once (disabling); else at the next step or query.
+    void rigidbodyChanged(Rigidbody& rb, bool now);
+    void markDirty(GameObject& object);
+    void flushDirty();
+    void refreshPairs(PhysObj& o);
     /// Rebuilds every collision object of `object` from its enabled colliders and body.
     void rebuild(GameObject& object);
     void removeObjects(GameObject& object);
@@ -147,5 +156,8 @@ struct SweepHit {
 };
 [[nodiscard]] SweepHit sweepCapsule(const Impl& impl, const btConvexShape& shape, const PhysObj* self, int layer, Vec3 from,
                                     Vec3 to);
+
+/// The normal of the surface straight below a ray from `from` to `to`, ignoring `self`'s object.
+[[nodiscard]] std::optional<Vec3> surfaceNormal(const Impl& impl, const PhysObj* self, int layer, Vec3 from, Vec3 to);
 
 } // namespace pw::physics_detail

@@ -1,0 +1,218 @@
+#include "app/App.h"
+
+#include "app/Frontend.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/Log.h"
+#include "platform/ads/HouseAdProvider.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/Store.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#ifndef PELLWORTH_SOURCE_SCENES
+#define PELLWORTH_SOURCE_SCENES "scenes"
+#endif
+
+namespace pw {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onSignal(int) { g_interrupted = true; }
+
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : self.parent_path();
+}
+
+} // namespace
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+    // Services go before the World they plug into; the store commits what is left as it closes.
+    script_.reset();
+    scenes_.reset();
+    if (world_) world_->clear();
+    animation_.reset();
+    audio_.reset();
+    ads_.reset();
+    ui_.reset();
+    input_.reset();
+    if (storeSystem_ && world_) world_->removeSystem(storeSystem_);
+    store_.reset();
+    if (logSink_) Log::removeSink(logSink_);
+    if (world_ && eventListener_) world_->events().unlisten(eventListener_);
+    if (events_) {
+        std::fflush(events_);
+        if (eventsOwned_) std::fclose(events_);
+    }
+}
+
+std::filesystem::path App::findScenesDir(const AppOptions& options) {
+    if (!options.scenesDir.empty()) return options.scenesDir;
+    if (const char* env = std::getenv("PELLWORTH_SCENES"); env && *env) return env;
+    std::error_code ec;
+    for (auto dir : {executableDir() / "scenes", executableDir().parent_path() / "scenes"})
+        if (!dir.empty() && std::filesystem::exists(dir / "build.json", ec)) return dir;
+    return PELLWORTH_SOURCE_SCENES;
+}
+
+int App::checkScenes() {
+    SceneLibrary library(findScenesDir(options_));
+    // Problems are listed below, once each; the log's echo would repeat them.
+    Log::setEchoToStderr(false);
+    CheckReport report = library.checkAll();
+    Log::setEchoToStderr(true);
+    for (auto& p : report.problems) std::cout << p << "\n";
+    if (!report.problems.empty()) {
+        std::cout << fmt::format("{} problem{} in {} scene{} and {} template{}\n", report.problems.size(),
+                                 report.problems.size() == 1 ? "" : "s", report.scenes, report.scenes == 1 ? "" : "s",
+                                 report.templates, report.templates == 1 ? "" : "s");
+        return kExitSceneProblem;
+    }
+    std::cout << fmt::format("checked {} scene{} and {} template{}: no problems\n", report.scenes,
+                             report.scenes == 1 ? "" : "s", report.templates, report.templates == 1 ? "" : "s");
+    return kExitOk;
+}
+
+bool App::createServices(std::string& error) {
+    World& world = *world_;
+    // Store: the player's progress. Committed at every frame's end (after scene loads) and at quit.
+    std::filesystem::path dataDir = options_.dataDir.empty() ? Store::defaultDirectory() : std::filesystem::path(options_.dataDir);
+    store_ = Store::open(dataDir, &world.events(), &error);
+    if (!store_) return false;
+    world.services().provide(store_.get());
+    storeSystem_ = world.addSystem(Phase::EndFrame, [this](World&) { store_->commit(); }, 100);
+
+    // Input: the window and the script feed it; it provides itself.
+    input_ = std::make_unique<Input>(world);
+
+    // Scene loading: provides itself and installs the template factory.
+    scenes_ = std::make_unique<SceneManager>(world, findScenesDir(options_));
+    if (!scenes_->library().buildListErrors().empty()) {
+        error = scenes_->library().buildListErrors().front();
+        return false;
+    }
+
+    // UI (after Input: it registers its hit test there), ads, audio and animation; each adds its
+    // systems and provides itself. Their data sits in assets/ beside the scenes directory.
+    const std::filesystem::path assets = std::filesystem::absolute(findScenesDir(options_)).parent_path() / "assets";
+    ui_ = std::make_unique<Ui>(world);
+    ads_ = std::make_unique<HouseAdProvider>(world);
+    AudioSettings audio;
+    audio.directory = (assets / "audio").string();
+    audio_ = std::make_unique<AudioSystem>(world, audio);
+    AnimationSettings animation;
+    animation.directory = (assets / "anim").string();
+    animation_ = std::make_unique<AnimationSystem>(world, animation);
+
+    // More services (physics, navigation) plug in here, each a class constructed with the World
+    // that adds its systems and provides itself.
+    return true;
+}
+
+int App::startScene() {
+    const std::string& s = options_.scene;
+    bool ok;
+    if (s.empty()) {
+        ok = scenes_->loadScene(0);
+    } else if (s.find_first_not_of("0123456789") == std::string::npos && s.size() < 9) {
+        ok = scenes_->loadScene(std::stoi(s));
+    } else {
+        ok = scenes_->loadScene(s);
+    }
+    if (!ok) {
+        std::cerr << fmt::format("pellworth: cannot start in scene '{}'\n", s.empty() ? "0" : s);
+        return kExitSceneProblem;
+    }
+    return kExitOk;
+}
+
+int App::loop() {
+    World& world = *world_;
+    long long frames = 0;
+    for (;;) {
+        if (g_interrupted) break;
+        if (options_.frames >= 0 && frames >= options_.frames) break;
+        if (!frontend_->pumpEvents(world)) break;
+        world.frame(frontend_->frameSeconds());
+        frontend_->present(world);
+        ++frames;
+        if (events_) std::fflush(events_);
+        if (script_ && script_->failed()) return kExitScript;
+        if (world.app().quitRequested()) break;
+        if (script_ && script_->finished()) break;
+    }
+    return kExitOk;
+}
+
+int App::run() {
+    if (options_.checkScenes) return checkScenes();
+
+    world_ = std::make_unique<World>();
+    World& world = *world_;
+    world.random().seed(options_.seed);
+
+    if (!options_.events.empty()) {
+        if (options_.events == "-") {
+            events_ = stdout;
+        } else {
+            events_ = std::fopen(options_.events.c_str(), "w");
+            if (!events_) {
+                std::cerr << fmt::format("pellworth: cannot write events to {}\n", options_.events);
+                return kExitUsage;
+            }
+            eventsOwned_ = true;
+        }
+        eventListener_ = world.events().listen([this](const Json& e) {
+            std::string line = e.dump(-1, ' ', false, Json::error_handler_t::replace);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), events_);
+        });
+        logSink_ = Log::addSink([&world](LogLevel, std::string_view text) { world.events().emit("log", {{"text", text}}); });
+    }
+
+    if (!options_.headless)
+        std::cerr << "pellworth: no window yet (the renderer is not built in); running headless\n";
+    frontend_ = std::make_unique<HeadlessFrontend>(1.0f / 60.0f);
+
+    if (!options_.script.empty()) {
+        Script script = readScriptFile(options_.script);
+        if (!script.ok()) {
+            for (auto& e : script.errors) {
+                logError("{}", e);
+                world.events().emit("error", {{"text", e}});
+            }
+            return kExitScript;
+        }
+        // Before the first scene, so that `until` sees its scene event.
+        script_ = std::make_unique<ScriptRunner>(world, std::move(script));
+    }
+
+    std::string error;
+    if (!createServices(error)) {
+        std::cerr << fmt::format("pellworth: {}\n", error);
+        return kExitSceneProblem;
+    }
+    if (int code = startScene(); code != kExitOk) return code;
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    int code = loop();
+    if (store_) store_->commit();
+    return code;
+}
+
+} // namespace pw

@@ -1,0 +1,65 @@
+#pragma once
+// The app: owns the World and the platform services, runs the frame loop on a frontend, writes
+// the event stream, and runs the script. All services are created in one place,
+// App::createServices, in the order the frame needs them.
+
+#include "app/AppOptions.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace pw {
+
+class AdService;
+class AnimationSystem;
+class AudioSystem;
+class Frontend;
+class Input;
+class SceneManager;
+class Ui;
+class ScriptRunner;
+class Store;
+class World;
+
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// Runs until quit, the end of the script, the frame limit or an error; returns the exit code.
+    [[nodiscard]] int run();
+
+    /// The scenes directory: --scenes-dir, else $PELLWORTH_SCENES, else scenes/ beside the
+    /// executable, else the source tree's.
+    [[nodiscard]] static std::filesystem::path findScenesDir(const AppOptions& options);
+
+private:
+    int checkScenes();
+    /// Creates the platform services; false (with `error`) when one cannot start.
+    bool createServices(std::string& error);
+    int startScene();
+    int loop();
+
+    AppOptions options_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<Frontend> frontend_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Ui> ui_;
+    std::unique_ptr<AdService> ads_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<ScriptRunner> script_;
+    std::FILE* events_ = nullptr;
+    bool eventsOwned_ = false;
+    int eventListener_ = 0;
+    int logSink_ = 0;
+    int storeSystem_ = 0;
+};
+
+} // namespace pw

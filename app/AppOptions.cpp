@@ -1,0 +1,47 @@
+#include "app/AppOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#ifndef PELLWORTH_VERSION
+#define PELLWORTH_VERSION "0.0.0"
+#endif
+
+namespace pw {
+
+std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostream& stdOut,
+                                std::ostream& stdErr) {
+    CLI::App app{"Pellworth: a family-life game. Without --headless it opens a 1280x720 window.", "pellworth"};
+    app.set_version_flag("--version", "pellworth " PELLWORTH_VERSION);
+    app.add_flag("--headless", out.headless, "No window: fixed frame time (1/60 s), as fast as possible");
+    app.add_option("--scene", out.scene, "Start in this scene (name or build index) instead of build index 0");
+    app.add_option("--data-dir", out.dataDir, "Where the store lives (default $XDG_DATA_HOME/pellworth)");
+    app.add_option("--scenes-dir", out.scenesDir, "Where the scene files are (default: the game's scenes/)");
+    app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::Range(0LL, 1LL << 62));
+    app.add_option("--seed", out.seed, "Seed of the game's random numbers (default 1)");
+    app.add_option("--script", out.script,
+                   "Scripted input, JSON lines; the run ends when the script does (exit 3 when a line fails)");
+    app.add_option("--events", out.events, "Write events as JSON lines to FILE, or - for stdout");
+    app.add_flag("--check-scenes", out.checkScenes,
+                 "Load every scene of the build list and every template, list every problem (exit 1 if any)");
+    app.add_flag("--autoplay", out.autoplay, "A bot plays every mission (not available yet)");
+    app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (not available yet: needs the renderer)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e, stdOut, stdErr);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+    if (out.autoplay) {
+        stdErr << "pellworth: --autoplay is not available yet (the autopilot comes with the missions)\n";
+        return kExitUsage;
+    }
+    if (!out.screenshot.empty()) {
+        stdErr << "pellworth: --screenshot is not available yet (it needs the renderer)\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+} // namespace pw

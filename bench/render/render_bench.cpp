@@ -1,0 +1,89 @@
+// Frame cost and startup of the windowed renderer (SDL offscreen driver or Xvfb, Mesa llvmpipe):
+//   - BM_CrowdFrame: 3,000 primitives + a full HUD at 1280 x 720, one World frame + present per
+//     iteration; prints CPU time per frame, draw calls, and the renderer's own time.
+//   - BM_StartupToFirstFrame: window, context, renderer (shaders, meshes, font atlas), the demo
+//     scene and the first presented frame.
+
+#include "DemoScene.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void useOffscreenWithoutDisplay() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+void BM_CrowdFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    pw::World world;
+    pw::Screen screen(world, 1280, 720);
+    pw::Window window;
+    if (!window.open({.width = 1280, .height = 720, .hidden = true, .vsync = false})) {
+        state.SkipWithError("no window");
+        return;
+    }
+    screen.setSize(window.width(), window.height());
+    pw::DemoScene scene = pw::buildCrowdScene(world, count, window.width(), window.height());
+    for (int i = 0; i < 5; ++i) { // warm up: shader variants, buffers
+        world.frame(1.0f / 60.0f);
+        window.present(world, &scene.ui);
+    }
+    double renderMs = 0;
+    int maxDrawCalls = 0;
+    for (auto _ : state) {
+        world.frame(1.0f / 60.0f);
+        window.present(world, &scene.ui);
+        renderMs += window.stats().cpuMilliseconds;
+        maxDrawCalls = std::max(maxDrawCalls, window.stats().drawCalls);
+    }
+    state.counters["draw_calls"] = maxDrawCalls;
+    state.counters["instances"] = window.stats().instances;
+    state.counters["triangles"] = window.stats().triangles;
+    state.counters["render_ms"] = renderMs / double(state.iterations());
+    state.counters["width"] = window.width();
+    state.counters["height"] = window.height();
+}
+BENCHMARK(BM_CrowdFrame)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        pw::World world;
+        pw::Screen screen(world, 1280, 720);
+        auto window = std::make_unique<pw::Window>();
+        if (!window->open({.width = 1280, .height = 720, .hidden = true, .vsync = false})) {
+            state.SkipWithError("no window");
+            return;
+        }
+        pw::DemoScene scene = pw::buildDemoScene(world, window->width(), window->height());
+        world.frame(1.0f / 60.0f);
+        window->present(world, &scene.ui);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(ms / 1000.0);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    useOffscreenWithoutDisplay();
+    pw::Log::setEchoToStderr(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

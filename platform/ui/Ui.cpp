@@ -1,0 +1,364 @@
+#include "platform/ui/Ui.h"
+
+#include "platform/core/Binding.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace pw {
+namespace {
+
+bool takesPointer(const GameObject& o) {
+    for (auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+            if (g->raycastTarget) return true;
+        } else if (dynamic_cast<const PointerReceiver*>(c.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+UiRect intersect(const UiRect& a, const UiRect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+RectTransform* rectOf(const GameObject& o) {
+    static const TypeInfo& type = typeOf<RectTransform>();
+    for (auto& c : o.components())
+        if (&c->type() == &type) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
+bool hasCanvasAncestor(const GameObject& o) {
+    for (const Transform* t = o.transform().parent(); t; t = t->parent())
+        if (t->gameObject().getComponent<Canvas>()) return true;
+    return false;
+}
+
+/// The nearest object, from `o` up, with an enabled pointer receiver (what a touch on `o` reaches).
+GameObject* receiverOf(GameObject* o) {
+    for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        for (auto& c : o->components())
+            if (c->enabled() && dynamic_cast<PointerReceiver*>(c.get())) return o;
+    return nullptr;
+}
+
+} // namespace
+
+Ui::Ui(World& world) : world_(world) {
+    systemId_ = world.addSystem(Phase::Ui, [this](World& w) { build(w); });
+    world.services().provide(this);
+    if (Input* input = world.services().get<Input>())
+        pickerId_ = input->addPicker([this](Vec2 p) { return pick(p); }, 0);
+    // Canvases that were enabled before the service existed.
+    for (Canvas* c : world.findObjectsOfType<Canvas>())
+        if (c->enabled()) addCanvas(*c);
+}
+
+Ui::~Ui() {
+    world_.removeSystem(systemId_);
+    if (Input* input = world_.services().get<Input>(); input && pickerId_) input->removePicker(pickerId_);
+    if (world_.services().get<Ui>() == this) world_.services().provide<Ui>(nullptr);
+}
+
+// [SECTION] screen ---------------------------------------------------------------------------------
+
+void Ui::setScreenSize(int widthPx, int heightPx) {
+    width_ = std::max(1, widthPx);
+    height_ = std::max(1, heightPx);
+}
+
+void Ui::setSafeAreaInsets(float leftPx, float topPx, float rightPx, float bottomPx) {
+    insets_[0] = std::max(0.0f, leftPx);
+    insets_[1] = std::max(0.0f, topPx);
+    insets_[2] = std::max(0.0f, rightPx);
+    insets_[3] = std::max(0.0f, bottomPx);
+}
+
+UiRect Ui::safeRect() const {
+    float w = std::max(0.0f, float(width_) - insets_[0] - insets_[2]);
+    float h = std::max(0.0f, float(height_) - insets_[1] - insets_[3]);
+    return {insets_[0], insets_[1], w, h};
+}
+
+Vec2 Ui::referenceToScreen(Vec2 p) const {
+    // The reference screen is centred on the real one horizontally (scaled by height).
+    const float s = scale();
+    return {float(width_) / 2 + (p.x - kReferenceWidth / 2) * s, p.y * s};
+}
+
+// [SECTION] canvases and layout ------------------------------------------------------------------
+
+void Ui::addCanvas(Canvas& canvas) {
+    for (auto& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.emplace_back(canvas);
+}
+
+void Ui::removeCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+}
+
+std::vector<Canvas*> Ui::sortedCanvases() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<Canvas*> list;
+    for (auto& c : canvases_)
+        if (c->isActiveAndEnabled() && !hasCanvasAncestor(c->gameObject())) list.push_back(c.get());
+    // Registration order follows enabling, which follows scene order at load.
+    std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return list;
+}
+
+namespace {
+
+/// Finds the UI parts of the object again when components were added since the last look.
+const RectTransform::Parts& partsOf(RectTransform& rt, RectTransform::Parts& parts) {
+    const auto& comps = rt.gameObject().components();
+    if (parts.componentCount == comps.size()) return parts;
+    parts = {};
+    parts.componentCount = comps.size();
+    for (auto& c : comps) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) parts.graphics.push_back(g);
+        if (dynamic_cast<PointerReceiver*>(c.get())) parts.receivers.push_back(c.get());
+        if (auto* b = dynamic_cast<Button*>(c.get()); b && !parts.button) parts.button = b;
+        if (auto* l = dynamic_cast<LayoutGroup*>(c.get()); l && !parts.group) parts.group = l;
+    }
+    return parts;
+}
+
+bool takesPointer(const RectTransform::Parts& p) {
+    for (const Graphic* g : p.graphics)
+        if (g->enabled() && g->raycastTarget) return true;
+    for (const Component* c : p.receivers)
+        if (c->enabled()) return true;
+    return false;
+}
+
+} // namespace
+
+bool Ui::takesPointerNow(GameObject& o, RectTransform* rt) {
+    return rt ? takesPointer(partsOf(*rt, rt->parts_)) : takesPointer(o);
+}
+
+void Ui::layout() {
+    nodes_.clear();
+    const float s = scale();
+    const UiRect screen = screenRect();
+    const UiRect safe = safeRect();
+    for (Canvas* canvas : sortedCanvases()) {
+        GameObject& o = canvas->gameObject();
+        RectTransform* rt = rectOf(o);
+        if (rt) rt->rect_ = screen;
+        nodes_.push_back({&o, rt, screen, takesPointerNow(o, rt)});
+        for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), screen, safe, true, s);
+    }
+}
+
+void Ui::layoutObject(GameObject& o, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s) {
+    if (!o.activeSelf()) return;
+    RectTransform* rt = rectOf(o);
+    UiRect rect = parentRect;
+    if (rt) {
+        rect = rt->placeIn(canvasChild && !rt->ignoreSafeArea ? safe : parentRect, s);
+        rt->rect_ = rect;
+    }
+    nodes_.push_back({&o, rt, rect, takesPointerNow(o, rt)});
+    if (canvasChild && rt && rt->ignoreSafeArea) return layoutChildren(o, rt, intersect(rect, safe), safe, s);
+    layoutChildren(o, rt, rect, safe, s);
+}
+
+void Ui::layoutChildren(GameObject& o, RectTransform* rt, const UiRect& rect, const UiRect& safe, float s) {
+    const auto& children = o.transform().children();
+    if (children.empty()) return;
+    const LayoutGroup* group = rt ? partsOf(*rt, rt->parts_).group : o.getComponent<LayoutGroup>();
+    if (group && group->enabled()) {
+        float cursor = 0;
+        for (Transform* child : children) {
+            GameObject& c = child->gameObject();
+            if (!c.activeSelf()) continue;
+            RectTransform* crt = rectOf(c);
+            if (!crt) {
+                layoutObject(c, rect, safe, false, s);
+                continue;
+            }
+            // The group places the child; its anchors and offset do not count.
+            UiRect placed = group->placeChild(rect, crt->size, s, cursor);
+            crt->rect_ = placed;
+            nodes_.push_back({&c, crt, placed, takesPointerNow(c, crt)});
+            layoutChildren(c, crt, placed, safe, s);
+        }
+        return;
+    }
+    for (Transform* child : children) layoutObject(child->gameObject(), rect, safe, false, s);
+}
+
+// [SECTION] drawing --------------------------------------------------------------------------------
+
+void Ui::build(World&) {
+    layout();
+    drawList_.clear();
+    const float s = scale();
+    for (const Node& n : nodes_) {
+        Color tint{};
+        if (n.rt) {
+            const RectTransform::Parts& parts = partsOf(*n.rt, n.rt->parts_);
+            if (parts.button && parts.button->enabled()) tint = parts.button->tint();
+            for (const Graphic* g : parts.graphics)
+                if (g->enabled()) g->draw(drawList_, n.rect, s, tint);
+            continue;
+        }
+        const Button* button = n.object->getComponent<Button>();
+        if (button && button->enabled()) tint = button->tint();
+        for (auto& c : n.object->components())
+            if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled()) g->draw(drawList_, n.rect, s, tint);
+    }
+    drawList_.commands.insert(drawList_.commands.end(), std::make_move_iterator(gui_.commands.begin()),
+                              std::make_move_iterator(gui_.commands.end()));
+    gui_.clear();
+}
+
+void Ui::guiRect(UiRect rect, Color color, float cornerRadius) {
+    UiDrawCommand c;
+    c.kind = UiDrawCommand::Kind::Rect;
+    c.rect = rect;
+    c.color = color;
+    c.cornerRadius = cornerRadius;
+    gui_.commands.push_back(std::move(c));
+}
+
+void Ui::guiImage(UiRect rect, std::string_view sprite, Color color) {
+    UiDrawCommand c;
+    c.kind = sprite.empty() ? UiDrawCommand::Kind::Rect : UiDrawCommand::Kind::Image;
+    c.rect = rect;
+    c.color = color;
+    c.sprite = std::string(sprite);
+    gui_.commands.push_back(std::move(c));
+}
+
+void Ui::guiLabel(UiRect rect, std::string text, float fontSize, Color color, UiTextAlign align, bool wrap) {
+    UiDrawCommand c;
+    c.kind = UiDrawCommand::Kind::Text;
+    c.rect = rect;
+    c.color = color;
+    c.text = std::move(text);
+    c.fontSize = fontSize;
+    c.align = align;
+    c.wrap = wrap;
+    gui_.commands.push_back(std::move(c));
+}
+
+// [SECTION] pointer --------------------------------------------------------------------------------
+
+GameObject* Ui::pick(Vec2 p) {
+    layout();
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        if (!it->takesPointer) continue;
+        const UiRect& r = it->rect;
+        if (p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height) return it->object;
+    }
+    return nullptr;
+}
+
+bool Ui::visibleOnScreen(const UiRect& r) const {
+    return r.width > 0 && r.height > 0 && r.x < float(width_) && r.y < float(height_) && r.x + r.width > 0 &&
+           r.y + r.height > 0;
+}
+
+bool Ui::tap(GameObject& element, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    const std::string path = element.path();
+    Input* input = world_.services().get<Input>();
+    if (!input) return fail(fmt::format("cannot tap {}: no input service", path));
+    if (!element.activeInHierarchy()) return fail(fmt::format("cannot tap {}: it is not active", path));
+    layout();
+    const Node* node = nullptr;
+    for (const Node& n : nodes_)
+        if (n.object == &element) node = &n;
+    if (!node) return fail(fmt::format("cannot tap {}: it is not on an active canvas", path));
+    if (!visibleOnScreen(node->rect)) return fail(fmt::format("cannot tap {}: it has no size or is off the screen", path));
+    if (const Button* b = element.getComponent<Button>()) {
+        if (!b->enabled()) return fail(fmt::format("cannot tap {}: its button is switched off", path));
+        if (!b->interactable) return fail(fmt::format("cannot tap {}: the button is not interactable", path));
+    }
+    GameObject* receiver = receiverOf(&element);
+    if (!receiver) return fail(fmt::format("cannot tap {}: nothing on it reacts to a tap", path));
+    // The centre of the part that is on the screen.
+    const UiRect& r = node->rect;
+    float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+    float x1 = std::min(r.x + r.width, float(width_)), y1 = std::min(r.y + r.height, float(height_));
+    Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
+    GameObject* hit = pick(centre);
+    if (receiverOf(hit) != receiver)
+        return fail(fmt::format("cannot tap {}: it is covered by {}", path, hit ? hit->path() : std::string("nothing")));
+    input->queueTouch(kTapFinger, TouchPhase::Began, centre);
+    input->queueTouch(kTapFinger, TouchPhase::Ended, centre);
+    return true;
+}
+
+bool Ui::tapObject(std::string_view nameOrPath, std::string* error) {
+    GameObject* o = world_.find(nameOrPath);
+    if (!o) {
+        if (error) *error = fmt::format("click {}: no active object of that name or path", nameOrPath);
+        return false;
+    }
+    return tap(*o, error);
+}
+
+bool Ui::tapButtonCalling(std::string_view op, std::string* error) {
+    std::string_view typeName, opName = op;
+    if (auto dot = op.rfind('.'); dot != std::string_view::npos) {
+        typeName = op.substr(0, dot);
+        opName = op.substr(dot + 1);
+    }
+    std::string firstProblem;
+    bool done = false;
+    world_.visit([&](GameObject& o) {
+        for (auto& c : o.components()) {
+            auto* tappable = dynamic_cast<Tappable*>(c.get());
+            if (!tappable || !c->isActiveAndEnabled()) continue;
+            bool calls = false;
+            for (const Binding& b : tappable->tapBindings())
+                if (b.call == opName && (typeName.empty() || (b.target && b.target->type().name == typeName))) calls = true;
+            if (!calls) continue;
+            std::string problem;
+            if (!tappable->acceptsTap()) {
+                problem = fmt::format("the button {} that calls {} is not interactable", o.path(), op);
+            } else if (tap(o, &problem)) {
+                done = true;
+                return false;
+            }
+            if (firstProblem.empty()) firstProblem = problem;
+        }
+        return true;
+    });
+    if (done) return true;
+    if (error)
+        *error = firstProblem.empty() ? fmt::format("press {}: no active button calls it", op) : fmt::format("press {}: {}", op, firstProblem);
+    return false;
+}
+
+std::vector<std::string> Ui::smallTouchTargets(float minReferencePixels) {
+    layout();
+    std::vector<std::string> out;
+    const float min = minReferencePixels * scale() - 0.01f;
+    for (const Node& n : nodes_)
+        if (n.object->getComponent<Button>() && visibleOnScreen(n.rect) && (n.rect.width < min || n.rect.height < min))
+            out.push_back(n.object->path());
+    return out;
+}
+
+} // namespace pw

@@ -1,0 +1,219 @@
+// The app from the command line: scripted headless runs and the events they print, the exit
+// codes of bad options and bad scripts, and --check-scenes.
+
+#include "platform/core/Events.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pw {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct RunResult {
+    int exit = -1;
+    std::string out;
+    std::string err;
+    [[nodiscard]] std::vector<Json> events() const {
+        std::vector<Json> list;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) list.push_back(Json::parse(line));
+        return list;
+    }
+    [[nodiscard]] std::vector<Json> eventsOf(const std::string& type) const {
+        std::vector<Json> list;
+        for (auto& e : events())
+            if (e["type"] == type) list.push_back(e);
+        return list;
+    }
+};
+
+class AppE2ETest : public ::testing::Test {
+protected:
+    AppE2ETest() {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("pw-e2e-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir_ / "data");
+    }
+    ~AppE2ETest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::string file(const std::string& name, const std::string& text) {
+        auto path = dir_ / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    RunResult run(const std::string& args) {
+        auto out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string cmd = std::string(PELLWORTH_BINARY) + " --data-dir " + (dir_ / "data").string() + " " + args + " >" +
+                          out.string() + " 2>" + err.string();
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        auto slurp = [](const std::filesystem::path& p) {
+            std::ifstream in(p);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    std::filesystem::path dir_;
+};
+
+const char* kDemoScript = R"({"until": {"type": "scene", "name": "DemoMenu"}, "timeout": 1}
+{"press": "DemoCounter.add"}
+{"inspect": "DemoCounter.count"}
+{"call": "DemoCounter.add", "args": [10]}
+{"inspect": "DemoCounter"}
+{"key": "P"}
+{"click": "Canvas/Play"}
+{"until": {"type": "scene", "name": "DemoLevel", "index": 1}, "timeout": 2}
+{"frames": 2}
+{"inspect": "DemoLoader"}
+{"inspect": "DemoStats.spawned"}
+{"quit": true}
+{"inspect": "never reached"}
+)";
+
+TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
+    std::string script = file("demo.jsonl", kDemoScript);
+    RunResult r = run("--headless --events - --script " + script);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::string> scenes;
+    for (auto& e : r.eventsOf("scene")) scenes.push_back(e["name"].get<std::string>() + "#" + std::to_string(e["index"].get<int>()));
+    EXPECT_THAT(scenes, ElementsAre("DemoMenu#0", "DemoLevel#1"));
+    auto values = r.eventsOf("value");
+    ASSERT_EQ(values.size(), 4u) << r.out;
+    EXPECT_EQ(values[0]["of"], "DemoCounter.count");
+    EXPECT_EQ(values[0]["value"], 7); // the Tap button: add(2), then bump() by its step of 5
+    EXPECT_EQ(values[1]["value"], Json::parse(R"({"count": 17, "step": 5, "mode": "Up", "label": "taps"})"));
+    EXPECT_EQ(values[2]["of"], "DemoLoader");
+    EXPECT_EQ(values[2]["value"], Json::parse(R"({"scene": "DemoLevel", "progress": 1.0, "done": true})"))
+        << "the kept loader watched its load to the end";
+    EXPECT_EQ(values[3]["value"], 3);
+    for (auto& e : r.events()) {
+        EXPECT_TRUE(e.contains("frame") && e.contains("t") && e.contains("type")) << e.dump();
+        EXPECT_NE(e["type"], "error") << e.dump();
+    }
+    EXPECT_THAT(r.eventsOf("log").front()["text"].get<std::string>(), HasSubstr("scene DemoMenu loaded"));
+}
+
+TEST_F(AppE2ETest, TheSameScriptAndSeedGiveTheSameEvents) {
+    std::string script = file("demo.jsonl", kDemoScript);
+    RunResult a = run("--headless --seed 7 --events - --script " + script);
+    RunResult b = run("--headless --seed 7 --events - --script " + script);
+    ASSERT_EQ(a.exit, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_FALSE(a.out.empty());
+}
+
+TEST_F(AppE2ETest, EventsGoToAFileAndTheRunStopsAtTheFrameLimit) {
+    std::string events = (dir_ / "events.jsonl").string();
+    RunResult r = run("--headless --frames 5 --scene DemoLevel --events " + events);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::ifstream in(events);
+    std::string first;
+    std::getline(in, first);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(first + all, HasSubstr(R"("name":"DemoLevel","index":1,"type":"scene")"));
+}
+
+struct BadScript {
+    const char* script;
+    const char* message;
+};
+
+TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
+    const std::vector<BadScript> cases = {
+        {"{\"wait\": 0.1}\n{\"jump\": true}\n", "line 2: no step: a line needs one of"},
+        {"{\"call\": \"DemoCounter.explode\"}\n", "line 1: call: DemoCounter has no operation 'explode'"},
+        {"{\"frames\": 1}\n{\"wait\": \n", "line 2: column"},
+        {"{\"call\": \"DemoCounter.add\", \"args\": [\"many\"]}\n", "DemoCounter.add: argument 1: expected a number, got a string"},
+        {"{\"until\": {\"type\": \"scene\", \"name\": \"Nowhere\"}, \"timeout\": 0.5}\n", "no event matched within 0.5 s"},
+        {"{\"click\": \"Canvas/Hidden\"}\n", "no active button named Canvas/Hidden within 10 s"},
+        {"{\"inspect\": \"Nothing.here\"}\n", "'Nothing.here' is neither a class-level record nor a component type"},
+        {"{\"screenshot\": \"a.png\"}\n", "screenshots need the renderer"},
+    };
+    for (const BadScript& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult r = run("--headless --events - --script " + file("bad.jsonl", c.script));
+        EXPECT_EQ(r.exit, 3) << r.err;
+        auto errors = r.eventsOf("error");
+        ASSERT_EQ(errors.size(), 1u) << r.out;
+        EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr(c.message));
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+    RunResult missing = run("--headless --script " + (dir_ / "absent.jsonl").string());
+    EXPECT_EQ(missing.exit, 3);
+    EXPECT_THAT(missing.err, HasSubstr("cannot read the script"));
+}
+
+TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{{"--bogus", "--bogus"},
+                                           {"--frames lots", "--frames"},
+                                           {"--seed -3", "--seed"},
+                                           {"--autoplay", "--autoplay is not available yet"},
+                                           {"--screenshot x.png", "--screenshot is not available yet"}}) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+    RunResult help = run("--help");
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_THAT(help.out, HasSubstr("--check-scenes"));
+    RunResult version = run("--version");
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_THAT(version.out, HasSubstr("pellworth 0."));
+}
+
+TEST_F(AppE2ETest, AnUnknownStartSceneEndsTheRun) {
+    RunResult r = run("--headless --frames 1 --scene Atlantis");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_THAT(r.err, HasSubstr("no such scene in the build list"));
+}
+
+TEST_F(AppE2ETest, CheckScenesPassesTheGamesScenesAndListsEveryProblemOfBrokenOnes) {
+    RunResult good = run("--check-scenes");
+    EXPECT_EQ(good.exit, 0) << good.out;
+    EXPECT_THAT(good.out, HasSubstr("no problems"));
+
+    file("scenes/build.json", R"({"scenes": ["One", "Two"]})");
+    file("scenes/One.json", R"({"objects": [{"name": "A", "components": [{"type": "DemoCounter", "fields": {"mode": "Sideways", "cont": 1}}]}]})");
+    file("scenes/templates/T.json", R"({"name": "T", "components": [{"type": "Nope"}]})");
+    RunResult bad = run("--check-scenes --scenes-dir " + (dir_ / "scenes").string());
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_THAT(bad.out, HasSubstr("scenes/One.json: object A: component DemoCounter: field mode: unknown value 'Sideways'"));
+    EXPECT_THAT(bad.out, HasSubstr("scenes/One.json: object A: component DemoCounter: field cont: unknown field"));
+    EXPECT_THAT(bad.out, HasSubstr("scenes/Two.json: cannot read the file"));
+    EXPECT_THAT(bad.out, HasSubstr("scenes/templates/T.json: object T: component Nope: unknown component type"));
+    EXPECT_THAT(bad.out, HasSubstr("4 problems in 2 scenes and 1 template"));
+}
+
+} // namespace
+} // namespace pw

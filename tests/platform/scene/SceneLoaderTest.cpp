@@ -1,0 +1,476 @@
+// The scene loader: every field kind through a file and back, broken files with their messages,
+// all-or-nothing loads, references, templates, and the order of hooks in a loaded scene.
+
+#include "SceneTestSupport.h"
+
+#include "platform/core/Binding.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+namespace pw {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+// [SECTION] test components ----------------------------------------------------------------------
+
+enum class Flavour { Sweet, Sour, Bitter };
+
+struct Tray {
+    int cups = 0;
+    std::string label;
+    Flavour flavour = Flavour::Sweet;
+    static void describe(Fields<Tray>& f) { f.field("cups", &Tray::cups).field("label", &Tray::label).field("flavour", &Tray::flavour); }
+    bool operator==(const Tray&) const = default;
+};
+
+class Everything : public Component {
+public:
+    int whole = 0;
+    float number = 0;
+    bool flag = false;
+    std::string text;
+    Flavour flavour = Flavour::Sweet;
+    Vec2 v2{0};
+    Vec3 v3{0};
+    Vec4 v4{0};
+    Quat turn{1, 0, 0, 0};
+    Color tint;
+    std::vector<int> list;
+    std::vector<std::string> names;
+    Tray tray;
+    std::vector<Tray> trays;
+    Ref<GameObject> other;
+    Ref<Everything> partner;
+    TemplateRef prefab;
+    std::vector<Binding> onClick;
+    int poked = 0;
+    void poke(int n) { poked += n; }
+    void hello(std::string) {}
+};
+
+/// Records the order of hooks across a loaded scene.
+class Recorder : public Component {
+public:
+    static inline std::vector<std::string> log;
+    std::string label;
+    Ref<GameObject> seen;
+    void awake() override { log.push_back("awake " + label + (seen ? " sees " + seen->name() : "")); }
+    void onEnable() override { log.push_back("enable " + label); }
+    void start() override { log.push_back("start " + label); }
+    void onDisable() override { log.push_back("disable " + label); }
+    void onDestroy() override { log.push_back("destroy " + label); }
+};
+
+/// Asks for a load from inside its own update and goes on using itself afterwards.
+class LoadsFromUpdate : public Component {
+public:
+    int target = 1;
+    int afterCall = 0;
+    static inline int ranAfterLoad = 0;
+    void update() override {
+        if (auto* s = world().services().get<SceneManager>()) s->loadScene(target);
+        afterCall += 1; // still alive: the load waits for the frame's safe point
+        ranAfterLoad = afterCall;
+    }
+};
+
+/// Loads in the background from a timed sequence and keeps what it saw.
+class AsyncWatcher : public Component {
+public:
+    std::string scene;
+    static inline std::vector<float> progress;
+    static inline bool finished = false;
+    void start() override { startSequence(run()); }
+    Sequence run() {
+        auto op = world().services().get<SceneManager>()->loadSceneAsync(scene);
+        while (!op->isDone()) {
+            progress.push_back(op->progress());
+            co_await nextFrame();
+        }
+        progress.push_back(op->progress());
+        finished = op->succeeded();
+    }
+};
+
+PW_REGISTER_COMPONENT(Everything) {
+    registerEnum<Flavour>("Flavour", {{"Sweet", Flavour::Sweet}, {"Sour", Flavour::Sour}, {"Bitter", Flavour::Bitter}});
+    type.field("whole", &Everything::whole)
+        .field("number", &Everything::number)
+        .field("flag", &Everything::flag)
+        .field("text", &Everything::text)
+        .field("flavour", &Everything::flavour)
+        .field("v2", &Everything::v2)
+        .field("v3", &Everything::v3)
+        .field("v4", &Everything::v4)
+        .field("turn", &Everything::turn)
+        .field("tint", &Everything::tint)
+        .field("list", &Everything::list)
+        .field("names", &Everything::names)
+        .field("tray", &Everything::tray)
+        .field("trays", &Everything::trays)
+        .field("other", &Everything::other)
+        .field("partner", &Everything::partner)
+        .field("prefab", &Everything::prefab)
+        .field("onClick", &Everything::onClick)
+        .op("poke", &Everything::poke)
+        .op("hello", &Everything::hello);
+}
+PW_REGISTER_COMPONENT(Recorder) { type.field("label", &Recorder::label).field("seen", &Recorder::seen); }
+PW_REGISTER_COMPONENT(LoadsFromUpdate) { type.field("target", &LoadsFromUpdate::target); }
+PW_REGISTER_COMPONENT(AsyncWatcher) { type.field("scene", &AsyncWatcher::scene); }
+
+// [SECTION] fixture ------------------------------------------------------------------------------
+
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    SceneLoaderTest() {
+        Log::setEchoToStderr(false);
+        sink_ = Log::addSink([this](LogLevel level, std::string_view text) {
+            if (level == LogLevel::Error) logErrors.emplace_back(text);
+        });
+        Recorder::log.clear();
+        dir.write("build.json", R"({"scenes": ["Menu", "Level", "Broken"], "layers": {"Ground": 8}})");
+        dir.templ("Crate", R"({"id": "crate", "name": "Crate",
+            "components": [{"type": "Everything", "fields": {"other": "#lid", "whole": 7}}],
+            "children": [{"id": "lid", "name": "Lid", "position": [0, 1, 0]}]})");
+        dir.scene("Menu", R"({"objects": [{"id": "m", "name": "MenuRoot", "components": [{"type": "Recorder", "fields": {"label": "menu"}}]}]})");
+        dir.scene("Level", R"({"objects": [{"id": "l", "name": "LevelRoot", "components": [{"type": "Recorder", "fields": {"label": "level"}}]}]})");
+    }
+    ~SceneLoaderTest() override {
+        if (listener_) world.events().unlisten(listener_);
+        Log::removeSink(sink_);
+        Log::setEchoToStderr(true);
+    }
+
+    void recordEvents() {
+        listener_ = world.events().listen([this](const Json& e) { events.push_back(e); });
+    }
+    [[nodiscard]] std::vector<std::string> eventsOf(const std::string& type) const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            if (e["type"] == type) out.push_back(e.contains("text") ? e["text"].get<std::string>() : e.dump());
+        return out;
+    }
+    /// Problems of a scene file written under `name` (scene "Broken" of the build list).
+    std::vector<std::string> problemsOf(std::string_view text) {
+        dir.scene("Broken", text);
+        return scenes().library().loadScene("Broken").errors;
+    }
+    SceneManager& scenes() {
+        if (!manager_) manager_ = std::make_unique<SceneManager>(world, dir.root());
+        return *manager_;
+    }
+
+    test::SceneDir dir;
+    World world;
+    std::vector<Json> events;
+    std::vector<std::string> logErrors;
+
+private:
+    std::unique_ptr<SceneManager> manager_;
+    int listener_ = 0;
+    int sink_ = 0;
+};
+
+// [SECTION] round trips --------------------------------------------------------------------------
+
+TEST_F(SceneLoaderTest, EveryFieldKindReadsBackWhatWasWritten) {
+    // A component set up in code, written out through the registry, loaded from a file, written again.
+    World source;
+    GameObject& a = source.createObject("A");
+    GameObject& b = source.createObject("B");
+    auto* e = a.addComponent<Everything>();
+    auto* partner = b.addComponent<Everything>();
+    e->whole = -42;
+    e->number = 2.5f;
+    e->flag = true;
+    e->text = "héllo \"quoted\"";
+    e->flavour = Flavour::Bitter;
+    e->v2 = {1, -2};
+    e->v3 = {0.5f, 1.5f, -3};
+    e->v4 = {1, 2, 3, 4};
+    e->turn = eulerToQuat({10, 20, 30});
+    e->tint = {0.25f, 0.5f, 0.75f, 1};
+    e->list = {3, 1, 2};
+    e->names = {"x", "", "z"};
+    e->tray = {4, "tea", Flavour::Sour};
+    e->trays = {{1, "one", Flavour::Sweet}, {2, "two", Flavour::Bitter}};
+    e->prefab = {"Crate"};
+    Json fields = writeFields(typeOf<Everything>().fields, e);
+    // References are written as paths; the file names them by id.
+    fields["other"] = "#b";
+    fields["partner"] = "#b/Everything";
+    fields["onClick"] = Json::parse(R"([{"target": "#b/Everything", "call": "poke", "args": [3]},
+                                        {"target": "#a", "call": "hello", "args": "hi"}])");
+    (void)partner;
+    Json file = {{"objects", Json::array({{{"id", "a"}, {"name", "A"}, {"components", Json::array({{{"type", "Everything"}, {"fields", fields}}})}},
+                                          {{"id", "b"}, {"name", "B"}, {"components", Json::array({{{"type", "Everything"}}})}}})}};
+    dir.scene("Menu", file.dump(2));
+    ASSERT_TRUE(scenes().loadScene("Menu")) << ::testing::PrintToString(logErrors);
+
+    GameObject* la = world.find("A");
+    GameObject* lb = world.find("B");
+    ASSERT_TRUE(la && lb);
+    auto* loaded = la->getComponent<Everything>();
+    Json back = writeFields(typeOf<Everything>().fields, loaded);
+    Json want = writeFields(typeOf<Everything>().fields, e);
+    for (const char* key : {"whole", "number", "flag", "text", "flavour", "v2", "v3", "v4", "turn", "tint", "list",
+                            "names", "tray", "trays", "prefab"})
+        EXPECT_EQ(back[key], want[key]) << key;
+    EXPECT_EQ(loaded->other.get(), lb);
+    EXPECT_EQ(loaded->partner.get(), lb->getComponent<Everything>());
+    EXPECT_EQ(back["other"], "B");
+    EXPECT_EQ(back["partner"], "B/Everything");
+    ASSERT_EQ(loaded->onClick.size(), 2u);
+    EXPECT_EQ(loaded->onClick[0].target.get(), lb->getComponent<Everything>());
+    EXPECT_EQ(loaded->onClick[1].args, Json::array({"hi"}));
+    invokeAll(loaded->onClick);
+    EXPECT_EQ(lb->getComponent<Everything>()->poked, 3);
+}
+
+TEST_F(SceneLoaderTest, ObjectKeysAndHierarchyAreKept) {
+    dir.scene("Menu", R"({"objects": [
+        {"id": "root", "name": "Root", "tag": "Player", "layer": "Ground", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+         "children": [{"name": "First", "layer": 5}, {"name": "Second", "active": false, "children": [{"name": "Deep"}]}, {"name": "Third"}]}]})");
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    GameObject* root = world.find("Root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->tag(), "Player");
+    EXPECT_EQ(root->layer(), 8);
+    EXPECT_EQ(root->transform().localPosition(), Vec3(1, 2, 3));
+    EXPECT_NEAR(root->transform().localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(root->transform().localScale(), Vec3(2));
+    std::vector<std::string> children;
+    for (Transform* t : root->transform().children()) children.push_back(t->gameObject().name());
+    EXPECT_THAT(children, ElementsAre("First", "Second", "Third"));
+    EXPECT_EQ(root->transform().child(0).gameObject().layer(), 5);
+    GameObject& second = root->transform().child(1).gameObject();
+    EXPECT_FALSE(second.activeSelf());
+    EXPECT_FALSE(second.transform().child(0).gameObject().activeInHierarchy());
+    EXPECT_EQ(world.find("Root/Second/Deep"), nullptr); // inactive objects are not found
+}
+
+// [SECTION] broken files -------------------------------------------------------------------------
+
+struct BrokenCase {
+    const char* what;
+    const char* text;
+    std::vector<std::string> problems;
+};
+
+TEST_F(SceneLoaderTest, BrokenFilesNameFileObjectComponentAndField) {
+    const std::vector<BrokenCase> cases = {
+        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}",
+         {"scenes/Broken.json: line 2, column 16: malformed JSON: syntax error while parsing object key - unexpected ','; expected string literal"}},
+        {"unknown field",
+         R"({"objects": [{"name": "Canvas", "children": [{"name": "Play", "components": [{"type": "BindingButton", "fields": {"onClik": []}}]}]}]})",
+         {"scenes/Broken.json: object Canvas/Play: component BindingButton: field onClik: unknown field"}},
+        {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Buton"}]}]})",
+         {"scenes/Broken.json: object A: component Buton: unknown component type"}},
+        {"unknown enum value", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"flavour": "Salty"}}]}]})",
+         {"scenes/Broken.json: object A: component Everything: field flavour: unknown value 'Salty' of Flavour (one of: Sweet, Sour, Bitter)"}},
+        {"missing reference", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"other": "#nobody"}}]}]})",
+         {"scenes/Broken.json: object A: component Everything: field other: no object with id 'nobody' in this file"}},
+        {"reference to a missing component",
+         R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Everything", "fields": {"partner": "#b"}}]}, {"id": "b", "name": "B"}]})",
+         {"scenes/Broken.json: object A: component Everything: field partner: object '#b' has no Everything"}},
+        {"wrong value type", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"v3": "up", "trays": [{"cups": "two"}]}}]}]})",
+         {"scenes/Broken.json: object A: component Everything: field v3: expected a vector of 3 numbers, got a string",
+          "scenes/Broken.json: object A: component Everything: field trays[0].cups: expected a number, got a string"}},
+        {"duplicate id", R"({"objects": [{"id": "x", "name": "A"}, {"name": "B", "children": [{"id": "x", "name": "C"}]}]})",
+         {"scenes/Broken.json: object B/C: key id: duplicate id 'x' (also used by object A)"}},
+        {"unknown template", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"prefab": "Crat"}}]}]})",
+         {"scenes/Broken.json: object A: component Everything: field prefab: unknown template 'Crat'"}},
+        {"binding to a missing operation",
+         R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "BindingButton", "fields": {"onClick": [{"target": "#a/BindingButton", "call": "clik"}]}}]}]})",
+         {"scenes/Broken.json: object A: component BindingButton: field onClick[0]: BindingButton has no operation 'clik'"}},
+        {"binding with the wrong argument count",
+         R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Everything", "fields": {"onClick": [{"target": "#a/Everything", "call": "poke"}]}}]}]})",
+         {"scenes/Broken.json: object A: component Everything: field onClick[0]: Everything.poke expects 1 argument, got 0"}},
+        {"object keys", R"({"objects": [{"name": "A", "postion": [0, 0, 0], "layer": "Sky", "children": [{"name": "B", "keep": true}]}]})",
+         {"scenes/Broken.json: object A: unknown key 'postion'", "scenes/Broken.json: object A: key layer: unknown layer 'Sky'",
+          "scenes/Broken.json: object A/B: key keep: only root objects can be kept across loads"}},
+        {"not a scene", R"([1, 2])", {"scenes/Broken.json: expected {\"objects\": [...]}, got a list"}},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THAT(problemsOf(c.text), ElementsAreArray(c.problems));
+    }
+}
+
+TEST_F(SceneLoaderTest, EveryProblemOfAFileIsCollected) {
+    auto problems = problemsOf(R"({"objects": [
+        {"name": "A", "components": [{"type": "Nope"}, {"type": "Everything", "fields": {"whole": 1.5, "flag": 1, "other": "#gone"}}]},
+        {"name": "B", "components": [{"type": "BindingButton", "fields": {"onClick": [{"target": "#a/BindingButton", "call": "click"}]}}]}]})");
+    EXPECT_EQ(problems.size(), 5u) << ::testing::PrintToString(problems);
+}
+
+TEST_F(SceneLoaderTest, AFailedLoadLeavesTheRunningSceneAndReportsEveryProblem) {
+    recordEvents();
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    Ref<GameObject> menu = world.find("MenuRoot");
+    dir.scene("Broken", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}, {"type": "Everything", "fields": {"flavour": 3}}]}]})");
+    Recorder::log.clear();
+
+    EXPECT_FALSE(scenes().loadScene("Broken"));
+    EXPECT_FALSE(scenes().loadScene("Nowhere"));
+    EXPECT_FALSE(scenes().loadScene(7));
+    auto op = scenes().loadSceneAsync("Broken");
+    world.frame(1 / 60.f);
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->succeeded());
+    EXPECT_EQ(op->errors().size(), 2u);
+
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(world.activeScene().name, "Menu");
+    EXPECT_EQ(world.find("A"), nullptr);
+    EXPECT_THAT(Recorder::log, ElementsAre("start menu")); // only the menu's own start; no disable, no destroy
+    auto errors = eventsOf("error");
+    ASSERT_EQ(errors.size(), 6u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "scenes/Broken.json: object A: component Nope: unknown component type");
+    EXPECT_EQ(errors[1], "scenes/Broken.json: object A: component Everything: field flavour: expected a value name of Flavour, got a number");
+    EXPECT_EQ(errors[2], "load scene 'Nowhere': no such scene in the build list (scenes/build.json)");
+    EXPECT_EQ(errors[3], "load scene 7: no such build index (the build list has 3 scenes)");
+    EXPECT_THAT(logErrors, ::testing::Contains(errors[0]));
+}
+
+// [SECTION] loading ------------------------------------------------------------------------------
+
+TEST_F(SceneLoaderTest, EveryAwakeOfANewSceneRunsBeforeAnyStartAndSeesResolvedReferences) {
+    dir.scene("Menu", R"({"objects": [
+        {"id": "a", "name": "A", "components": [{"type": "Recorder", "fields": {"label": "a", "seen": "#b"}}]},
+        {"id": "b", "name": "B", "components": [{"type": "Recorder", "fields": {"label": "b", "seen": "#a"}}]}]})");
+    recordEvents();
+    ASSERT_TRUE(scenes().loadScene(0));
+    world.frame(1 / 60.f);
+    EXPECT_THAT(Recorder::log, ElementsAre("awake a sees B", "enable a", "awake b sees A", "enable b", "start a", "start b"));
+    EXPECT_EQ(eventsOf("scene"), std::vector<std::string>{R"({"frame":0,"t":0.0,"name":"Menu","index":0,"type":"scene"})"});
+    EXPECT_EQ(world.activeScene().buildIndex, 0);
+}
+
+TEST_F(SceneLoaderTest, ReplacingASceneRunsTheOldOnesHooksKeepsKeptObjectsAndTheTimeScale) {
+    dir.scene("Menu", R"({"objects": [
+        {"id": "keep", "name": "Keeper", "keep": true, "components": [{"type": "Everything", "fields": {"other": "#gone"}}]},
+        {"id": "gone", "name": "Gone", "components": [{"type": "Recorder", "fields": {"label": "gone"}}]}]})");
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    world.frame(1 / 60.f);
+    GameObject* keeper = world.find("Keeper");
+    ASSERT_TRUE(keeper);
+    auto* holder = keeper->getComponent<Everything>();
+    ASSERT_TRUE(holder->other);
+    world.setTimeScale(0.5f);
+    Recorder::log.clear();
+
+    ASSERT_TRUE(scenes().loadScene(1));
+    EXPECT_EQ(holder->other.get(), nullptr) << "a reference to an object of the old scene reads null";
+    EXPECT_EQ(world.find("Keeper"), keeper);
+    EXPECT_EQ(world.timeScale(), 0.5f);
+    EXPECT_THAT(Recorder::log, ElementsAre("disable gone", "destroy gone", "awake level", "enable level"));
+
+    // Reload by the active scene's own index.
+    Ref<GameObject> level = world.find("LevelRoot");
+    ASSERT_TRUE(scenes().reloadScene());
+    EXPECT_FALSE(level);
+    EXPECT_TRUE(world.find("LevelRoot"));
+    EXPECT_EQ(world.activeScene().name, "Level");
+}
+
+TEST_F(SceneLoaderTest, ALoadAskedForInsideAFrameWaitsForTheFramesEnd) {
+    dir.scene("Menu", R"({"objects": [{"name": "Caller", "components": [{"type": "LoadsFromUpdate", "fields": {"target": 1}}]}]})");
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    LoadsFromUpdate::ranAfterLoad = 0;
+    world.frame(1 / 60.f);
+    EXPECT_EQ(LoadsFromUpdate::ranAfterLoad, 1);
+    EXPECT_EQ(world.activeScene().name, "Level");
+    EXPECT_EQ(world.find("Caller"), nullptr);
+    EXPECT_FALSE(scenes().loadPending());
+}
+
+TEST_F(SceneLoaderTest, BackgroundLoadRisesThroughItsStagesAndThenReplaces) {
+    recordEvents();
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    auto op = scenes().loadSceneAsync(1);
+    EXPECT_EQ(op->progress(), 0.0f);
+    EXPECT_FALSE(op->isDone());
+    world.frame(1 / 60.f);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(world.activeScene().name, "Menu") << "the old scene runs while the new one is prepared";
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(op->succeeded());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(world.activeScene().name, "Level");
+    EXPECT_TRUE(world.find("LevelRoot"));
+    EXPECT_EQ(eventsOf("scene").size(), 2u);
+}
+
+TEST_F(SceneLoaderTest, ATimedSequenceOnAKeptObjectWatchesABackgroundLoadToTheEnd) {
+    dir.scene("Menu", R"({"objects": [{"name": "Watcher", "keep": true, "components": [{"type": "AsyncWatcher", "fields": {"scene": "Level"}}]}]})");
+    AsyncWatcher::progress.clear();
+    AsyncWatcher::finished = false;
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    for (int i = 0; i < 5; ++i) world.frame(1 / 60.f);
+    EXPECT_TRUE(AsyncWatcher::finished);
+    EXPECT_THAT(AsyncWatcher::progress, ElementsAre(0.0f, 0.9f, 1.0f));
+    EXPECT_TRUE(world.find("Watcher"));
+}
+
+TEST_F(SceneLoaderTest, ALaterRequestSupersedesAPendingOne) {
+    ASSERT_TRUE(scenes().loadScene("Menu"));
+    auto first = scenes().loadSceneAsync("Level");
+    auto second = scenes().loadSceneAsync("Menu");
+    EXPECT_TRUE(first->isDone());
+    EXPECT_FALSE(first->succeeded());
+    world.frame(1 / 60.f);
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(second->succeeded());
+    EXPECT_EQ(world.activeScene().name, "Menu");
+}
+
+// [SECTION] templates ----------------------------------------------------------------------------
+
+TEST_F(SceneLoaderTest, TemplatesInstantiateByNameWithTheirOwnReferencesAndAreParsedOnce) {
+    (void)scenes();
+    GameObject* a = world.instantiate("Crate", {5, 0, 0}, Quat{1, 0, 0, 0});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->name(), "Crate(Clone)");
+    EXPECT_EQ(a->transform().position(), Vec3(5, 0, 0));
+    auto* e = a->getComponent<Everything>();
+    EXPECT_EQ(e->whole, 7);
+    EXPECT_EQ(e->other.get(), &a->transform().child(0).gameObject());
+
+    dir.templ("Crate", "not json any more");
+    GameObject* b = world.instantiate("Crate", {0, 0, 0}, Quat{1, 0, 0, 0});
+    ASSERT_TRUE(b) << "the template was cached";
+    EXPECT_EQ(b->getComponent<Everything>()->other.get(), &b->transform().child(0).gameObject());
+
+    EXPECT_EQ(world.instantiate("Missing", {0, 0, 0}, Quat{1, 0, 0, 0}), nullptr);
+    EXPECT_THAT(logErrors, ::testing::Contains(HasSubstr("scenes/templates/Missing.json: no such template")));
+}
+
+TEST_F(SceneLoaderTest, CheckAllListsProblemsOfScenesAndTemplates) {
+    dir.scene("Broken", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"prefab": "Bad"}}]}]})");
+    dir.templ("Bad", R"({"name": "Bad", "components": [{"type": "Everything", "fields": {"whole": "x"}}]})");
+    SceneLibrary library(dir.root());
+    CheckReport report = library.checkAll();
+    EXPECT_EQ(report.scenes, 3);
+    EXPECT_EQ(report.templates, 2);
+    EXPECT_THAT(report.problems,
+                ElementsAre("scenes/Broken.json: object A: component Everything: field prefab: unknown template 'Bad'",
+                            "scenes/templates/Bad.json: object Bad: component Everything: field whole: expected a number, got a string"));
+}
+
+} // namespace
+} // namespace pw
