@@ -19,7 +19,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     app.add_option("--data-dir", out.dataDir, "Where the store lives (default $XDG_DATA_HOME/pellworth)");
     app.add_option("--scenes-dir", out.scenesDir, "Where the scene files are (default: the game's scenes/)");
     app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::Range(0LL, 1LL << 62));
-    app.add_option("--seed", out.seed, "Seed of the game's random numbers (default 1)");
+    std::string seed;
+    app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                bool digits = !v.empty() && v.size() <= 19 && v.find_first_not_of("0123456789") == std::string::npos;
+                return digits ? std::string{} : "expected a whole number from 0, got " + v;
+            },
+            "UINT"));
     app.add_option("--script", out.script,
                    "Scripted input, JSON lines; the run ends when the script does (exit 3 when a line fails)");
     app.add_option("--events", out.events, "Write events as JSON lines to FILE, or - for stdout");
@@ -33,6 +40,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
         int code = app.exit(e, stdOut, stdErr);
         return code == 0 ? kExitOk : kExitUsage;
     }
+    if (!seed.empty()) out.seed = std::stoull(seed);
     if (out.autoplay) {
         stdErr << "pellworth: --autoplay is not available yet (the autopilot comes with the missions)\n";
         return kExitUsage;

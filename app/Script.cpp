@@ -180,6 +180,11 @@ Script readScript(std::string_view text, std::string file) {
             reader.error(fmt::format("column {}: malformed JSON: {}", e.byte > 0 ? e.byte : 1,
                                      colon == std::string::npos ? what : what.substr(colon + 2)));
             continue;
+        } catch (const Json::exception& e) {
+            std::string what = e.what();
+            auto bracket = what.find("] ");
+            reader.error(fmt::format("malformed JSON: {}", bracket == std::string::npos ? what : what.substr(bracket + 2)));
+            continue;
         }
         ScriptStep step;
         step.line = line;

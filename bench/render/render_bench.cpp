@@ -19,6 +19,15 @@
 
 namespace {
 
+pw::WindowSettings benchWindow() {
+    pw::WindowSettings s;
+    s.width = 1280;
+    s.height = 720;
+    s.hidden = true;
+    s.vsync = false;
+    return s;
+}
+
 void useOffscreenWithoutDisplay() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
@@ -28,7 +37,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     pw::World world;
     pw::Screen screen(world, 1280, 720);
     pw::Window window;
-    if (!window.open({.width = 1280, .height = 720, .hidden = true, .vsync = false})) {
+    if (!window.open(benchWindow())) {
         state.SkipWithError("no window");
         return;
     }
@@ -61,7 +70,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         pw::World world;
         pw::Screen screen(world, 1280, 720);
         auto window = std::make_unique<pw::Window>();
-        if (!window->open({.width = 1280, .height = 720, .hidden = true, .vsync = false})) {
+        if (!window->open(benchWindow())) {
             state.SkipWithError("no window");
             return;
         }

@@ -22,7 +22,13 @@ int main(int argc, char** argv) {
     pw::World world;
     pw::Screen screen(world, width, height);
     pw::Window window;
-    if (!window.open({.width = width, .height = height, .title = "Pellworth demo", .hidden = true, .vsync = false, .pauseWhenUnfocused = true, .renderer = {}})) return 1;
+    pw::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.title = "Pellworth demo";
+    settings.hidden = true;
+    settings.vsync = false;
+    if (!window.open(settings)) return 1;
     screen.setSize(window.width(), window.height());
     pw::DemoScene scene = pw::buildDemoScene(world, window.width(), window.height());
     if (std::getenv("PW_DEMO_NO_SHADOWS")) scene.sun->shadows = false;

@@ -11,6 +11,7 @@
 #include "platform/physics/detail/PhysicsInternal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -809,7 +810,12 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, st
 
 std::int64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 int PhysicsWorld::objectCount() const { return impl_->dynamics->getNumCollisionObjects(); }
-void PhysicsWorld::step(float seconds) { impl_->step(seconds); }
+void PhysicsWorld::step(float seconds) {
+    auto t0 = std::chrono::steady_clock::now();
+    impl_->step(seconds);
+    impl_->lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+double PhysicsWorld::lastStepMicros() const { return impl_->lastStepMicros; }
 
 PhysicsWorld* physicsOf(const Component& c) { return c.world().services().get<PhysicsWorld>(); }
 

@@ -85,6 +85,8 @@ public:
     // Statistics -------------------------------------------------------------------------------
     /// Fixed steps taken since creation.
     [[nodiscard]] std::int64_t stepCount() const;
+    /// Microseconds the last step took (sync, simulation and events).
+    [[nodiscard]] double lastStepMicros() const;
     /// Collision objects in the Bullet world.
     [[nodiscard]] int objectCount() const;
 

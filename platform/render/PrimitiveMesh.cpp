@@ -139,13 +139,15 @@ private:
 
 } // namespace
 
-MeshData buildPrimitiveMesh(PrimitiveShape shape) {
+MeshData buildPrimitiveMesh(PrimitiveShape shape, bool coarse) {
     Builder b;
+    const int seg = coarse ? 8 : 16, rings = coarse ? 6 : 10, small = coarse ? 6 : 8, smallRings = coarse ? 4 : 6;
+    const int wheel = coarse ? 8 : 12;
     switch (shape) {
     case PrimitiveShape::Box: b.box(Vec3(0), Vec3(1)); break;
-    case PrimitiveShape::Sphere: b.sphere(Vec3(0), 0.5f, 16, 10); break;
-    case PrimitiveShape::Capsule: b.sphere(Vec3(0), 0.5f, 16, 10, kShade, 0.5f); break;
-    case PrimitiveShape::Cylinder: b.cylinder(Vec3(0), 0.5f, 2, 16, kUp); break;
+    case PrimitiveShape::Sphere: b.sphere(Vec3(0), 0.5f, seg, rings); break;
+    case PrimitiveShape::Capsule: b.sphere(Vec3(0), 0.5f, seg, rings, kShade, 0.5f); break;
+    case PrimitiveShape::Cylinder: b.cylinder(Vec3(0), 0.5f, 2, seg, kUp); break;
     case PrimitiveShape::Plane: b.addFace({-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, kUp, kShade); break;
     case PrimitiveShape::Quad: b.addFace({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, -kForward, kShade); break;
     case PrimitiveShape::LowWall:
@@ -157,8 +159,8 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape) {
         b.box({0.45f, 0, 0}, {0.1f, 1, 1}, shade(0.7f));
         b.box({0, 0.46f, 0}, {0.8f, 0.08f, 1}, shade(0.7f));
         b.box({0, -0.04f, 0}, {0.8f, 0.92f, 0.6f});
-        b.sphere({0.28f, -0.04f, -0.38f}, 0.05f, 8, 6, fixed(0.85f, 0.7f, 0.25f));
-        b.sphere({0.28f, -0.04f, 0.38f}, 0.05f, 8, 6, fixed(0.85f, 0.7f, 0.25f));
+        b.sphere({0.28f, -0.04f, -0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
+        b.sphere({0.28f, -0.04f, 0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
         break;
     case PrimitiveShape::Table:
         b.box({0, 0.45f, 0}, {1, 0.1f, 1});
@@ -177,7 +179,7 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape) {
         b.box({0, 0.31f, -0.05f}, {0.86f, 0.26f, 0.44f}, fixed(0.15f, 0.2f, 0.28f));
         b.box({0, 0.31f, -0.05f}, {0.78f, 0.26f, 0.52f}, fixed(0.15f, 0.2f, 0.28f));
         for (float x : {-0.44f, 0.44f})
-            for (float z : {-0.3f, 0.3f}) b.cylinder({x, -0.33f, z}, 0.17f, 0.12f, 12, kRight, fixed(0.08f, 0.08f, 0.08f));
+            for (float z : {-0.3f, 0.3f}) b.cylinder({x, -0.33f, z}, 0.17f, 0.12f, wheel, kRight, fixed(0.08f, 0.08f, 0.08f));
         for (float x : {-0.35f, 0.35f}) b.box({x, -0.02f, 0.5f}, {0.16f, 0.08f, 0.02f}, fixed(1, 0.95f, 0.6f));
         break;
     case PrimitiveShape::Count: break;

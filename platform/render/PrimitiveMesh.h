@@ -24,7 +24,8 @@ struct MeshData {
     Vec3 boundsMax{0};
 };
 
-/// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes).
-[[nodiscard]] MeshData buildPrimitiveMesh(PrimitiveShape shape);
+/// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `coarse` gives
+/// the same shape with fewer facets, for things far away and for the shadow map.
+[[nodiscard]] MeshData buildPrimitiveMesh(PrimitiveShape shape, bool coarse = false);
 
 } // namespace pw

@@ -36,6 +36,10 @@ namespace pw {
 namespace {
 
 constexpr int kShapeCount = int(PrimitiveShape::Count);
+/// Meshes by shape and detail: shape * 2 + (coarse ? 1 : 0).
+constexpr int kMeshCount = kShapeCount * 2;
+/// Below this share of the view height a curved shape is drawn with its coarse mesh.
+constexpr float kCoarseBelow = 0.06f;
 
 struct GpuInstance {
     float model[16];
@@ -75,9 +79,9 @@ struct ShapeMesh {
     float boundsRadius = 0;
 };
 
-/// A run of instances of one shape in the frame's instance buffer.
+/// A run of instances of one mesh in the frame's instance buffer.
 struct DrawRange {
-    int shape;
+    int mesh; ///< shape * 2 + coarse
     std::size_t first;
     std::size_t count;
 };
@@ -120,7 +124,7 @@ struct Renderer::Impl {
     std::string description;
 
     Program mesh, depth, sky, line, ui;
-    std::array<ShapeMesh, kShapeCount> shapes;
+    std::array<ShapeMesh, kMeshCount> shapes;
     GLuint instanceBuffer = 0;
     GLuint emptyVao = 0;
     GLuint lineVao = 0, lineBuffer = 0;
@@ -162,7 +166,9 @@ struct Renderer::Impl {
     void drawLines(const Camera& camera, const Mat4& viewProj);
     void drawUi(const UiDrawList& list, int width, int height);
     const Sprite* sprite(const std::string& name);
-    void uploadInstances(const std::vector<const Item*>& list, std::vector<DrawRange>& ranges, std::size_t& baseOut);
+    /// Items with the mesh each is drawn with (shape * 2 + coarse).
+    using MeshList = std::vector<std::pair<const Item*, int>>;
+    void uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges);
     void bindInstanceAttributes(std::size_t firstInstance);
 };
 
@@ -260,8 +266,8 @@ Renderer::Impl::~Impl() {
 
 void Renderer::Impl::createShapes() {
     gl.GenBuffers(1, &instanceBuffer);
-    for (int s = 0; s < kShapeCount; ++s) {
-        MeshData data = buildPrimitiveMesh(PrimitiveShape(s));
+    for (int s = 0; s < kMeshCount; ++s) {
+        MeshData data = buildPrimitiveMesh(PrimitiveShape(s / 2), s % 2 == 1);
         ShapeMesh& m = shapes[std::size_t(s)];
         m.indexCount = GLsizei(data.indices.size());
         m.boundsCentre = (data.boundsMin + data.boundsMax) * 0.5f;
@@ -426,7 +432,7 @@ void Renderer::Impl::gather(const World& world) {
                 if (!c->enabled()) continue;
                 if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
                     int shape = std::clamp(int(mr->shape), 0, kShapeCount - 1);
-                    const ShapeMesh& sm = self.shapes[std::size_t(shape)];
+                    const ShapeMesh& sm = self.shapes[std::size_t(shape * 2)];
                     float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
                     self.items.push_back({model, mr->color, shape, object.layer(), Vec3(model * Vec4(sm.boundsCentre, 1)),
                                           sm.boundsRadius * scale, mr->unlit, mr->castShadows, mr->receiveShadows});
@@ -445,21 +451,20 @@ void Renderer::Impl::gather(const World& world) {
     for (const GameObject* root : world.roots()) walker.visit(*root, Mat4(1));
 }
 
-void Renderer::Impl::uploadInstances(const std::vector<const Item*>& list, std::vector<DrawRange>& ranges, std::size_t& base) {
-    // Appends the items grouped by shape; `ranges` index into gpuInstances.
-    std::array<std::size_t, kShapeCount> counts{};
-    for (const Item* it : list) ++counts[std::size_t(it->shape)];
-    std::array<std::size_t, kShapeCount> start{};
-    base = gpuInstances.size();
-    std::size_t offset = base;
-    for (int s = 0; s < kShapeCount; ++s) {
+void Renderer::Impl::uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges) {
+    // Appends the items grouped by mesh; `ranges` index into gpuInstances.
+    std::array<std::size_t, kMeshCount> counts{};
+    for (const auto& [it, mesh] : list) ++counts[std::size_t(mesh)];
+    std::array<std::size_t, kMeshCount> start{};
+    std::size_t offset = gpuInstances.size();
+    for (int s = 0; s < kMeshCount; ++s) {
         start[std::size_t(s)] = offset;
         if (counts[std::size_t(s)]) ranges.push_back({s, offset, counts[std::size_t(s)]});
         offset += counts[std::size_t(s)];
     }
     gpuInstances.resize(offset);
-    for (const Item* it : list) {
-        GpuInstance& g = gpuInstances[start[std::size_t(it->shape)]++];
+    for (const auto& [it, mesh] : list) {
+        GpuInstance& g = gpuInstances[start[std::size_t(mesh)]++];
         std::memcpy(g.model, glm::value_ptr(it->model), sizeof g.model);
         g.color[0] = it->color.r;
         g.color[1] = it->color.g;
@@ -497,12 +502,12 @@ Mat4 Renderer::Impl::shadowPass(const Camera& reference, const RenderSettings& r
     Mat4 lightViewProj = proj * view;
 
     auto planes = frustumPlanes(lightViewProj);
-    std::vector<const Item*> casters;
+    // The shadow map takes every caster's coarse mesh.
+    MeshList casters;
     for (const Item& it : items)
-        if (it.castShadows && !it.unlit && it.color.a > 0.5f && sphereVisible(planes, it.centre, it.radius)) casters.push_back(&it);
+        if (it.castShadows && !it.unlit && it.color.a > 0.5f && sphereVisible(planes, it.centre, it.radius)) casters.emplace_back(&it, it.shape * 2 + 1);
     std::vector<DrawRange> ranges;
-    std::size_t base = 0;
-    uploadInstances(casters, ranges, base);
+    uploadInstances(casters, ranges);
     // Upload is shared with the camera passes; see render(), which sends the buffer once.
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data(), GL_STREAM_DRAW);
@@ -520,7 +525,7 @@ Mat4 Renderer::Impl::shadowPass(const Camera& reference, const RenderSettings& r
     gl.UseProgram(depth.id);
     setMat4(gl, uniform(depth, "uLightViewProj"), lightViewProj);
     for (const DrawRange& r : ranges) {
-        const ShapeMesh& m = shapes[std::size_t(r.shape)];
+        const ShapeMesh& m = shapes[std::size_t(r.mesh)];
         gl.BindVertexArray(m.vao);
         bindInstanceAttributes(r.first);
         gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
@@ -570,16 +575,21 @@ void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, 
     }
 
     auto planes = frustumPlanes(viewProj);
-    std::vector<const Item*> opaque, transparent;
+    Vec3 eye = camera.transform().position();
+    // Share of the view height per unit of size at unit distance.
+    float sizeScale = camera.orthographic ? 1 / std::max(camera.orthographicSize, 1e-3f)
+                                          : 1 / std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    MeshList opaque, transparent;
     for (const Item& it : items) {
         if (!camera.drawsLayer(it.layer) || !sphereVisible(planes, it.centre, it.radius)) continue;
-        (it.color.a < 0.999f ? transparent : opaque).push_back(&it);
+        float distance = camera.orthographic ? 1 : std::max(glm::length(it.centre - eye), 1e-3f);
+        bool coarse = it.radius * sizeScale / distance < kCoarseBelow;
+        (it.color.a < 0.999f ? transparent : opaque).emplace_back(&it, it.shape * 2 + (coarse ? 1 : 0));
     }
     std::vector<DrawRange> opaqueRanges, transparentRanges;
-    std::size_t base = 0;
     gpuInstances.clear();
-    uploadInstances(opaque, opaqueRanges, base);
-    uploadInstances(transparent, transparentRanges, base);
+    uploadInstances(opaque, opaqueRanges);
+    uploadInstances(transparent, transparentRanges);
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data(), GL_STREAM_DRAW);
     stats.instances += int(opaque.size() + transparent.size());
@@ -597,7 +607,6 @@ void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, 
     gl.Uniform1f(uniform(mesh, "uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1i(uniform(mesh, "uShadowOn"), shadowOn ? 1 : 0);
     gl.Uniform1f(uniform(mesh, "uShadowTexel"), shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
-    Vec3 eye = camera.transform().position();
     gl.Uniform3f(uniform(mesh, "uCameraPos"), eye.x, eye.y, eye.z);
     gl.Uniform3f(uniform(mesh, "uFog"), rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
     setColor3(gl, uniform(mesh, "uFogColor"), rs.fogColor);
@@ -625,9 +634,10 @@ void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, 
     gl.Disable(GL_BLEND);
     auto drawRanges = [&](const std::vector<DrawRange>& ranges) {
         for (const DrawRange& r : ranges) {
-            const ShapeMesh& m = shapes[std::size_t(r.shape)];
+            const ShapeMesh& m = shapes[std::size_t(r.mesh)];
             // Planes and quads are seen from both sides.
-            bool twoSided = r.shape == int(PrimitiveShape::Plane) || r.shape == int(PrimitiveShape::Quad);
+            int shape = r.mesh / 2;
+            bool twoSided = shape == int(PrimitiveShape::Plane) || shape == int(PrimitiveShape::Quad);
             if (twoSided) gl.Disable(GL_CULL_FACE);
             gl.BindVertexArray(m.vao);
             bindInstanceAttributes(r.first);

@@ -27,7 +27,9 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The inverse transpose of a rotation-and-scale matrix, without inverting it: M S^-2.
+    mat3 m3 = mat3(model);
+    vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
     vColor = aTint.a > 0.5 ? vec4(aTint.rgb * iColor.rgb, iColor.a) : vec4(aTint.rgb, iColor.a);
     vShadow = uLightViewProj * world;
     vFlags = iParams.xy;

@@ -175,6 +175,7 @@ bool Window::open(const WindowSettings& settings) {
         int major, minor;
     };
     for (Attempt a : {Attempt{true, 3, 0}, Attempt{false, 3, 3}}) {
+        if (a.es && settings.desktopGl) continue;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);

@@ -30,6 +30,8 @@ struct WindowSettings {
     bool vsync = true;
     /// While the window is out of focus pumpEvents waits for it to come back (the game stops).
     bool pauseWhenUnfocused = true;
+    /// Skip GL ES and take desktop GL 3.3 core straight away (the fallback, for its tests).
+    bool desktopGl = false;
     RendererSettings renderer;
 };
 

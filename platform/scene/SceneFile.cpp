@@ -187,6 +187,12 @@ bool parseJson(std::string_view text, SceneDef& def, Json& out) {
         std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
         def.errors.push_back(fmt::format("{}: {}: malformed JSON: {}", def.file, lineColumn(text, offset), reason));
         return false;
+    } catch (const Json::exception& e) {
+        // A number too large for any type, for instance; nlohmann gives no position for these.
+        std::string what = e.what();
+        auto bracket = what.find("] ");
+        def.errors.push_back(fmt::format("{}: malformed JSON: {}", def.file, bracket == std::string::npos ? what : what.substr(bracket + 2)));
+        return false;
     }
 }
 

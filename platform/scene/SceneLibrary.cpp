@@ -68,6 +68,8 @@ void SceneLibrary::readBuildList() {
         j = Json::parse(*text);
     } catch (const Json::parse_error& e) {
         return fail(fmt::format("{}: malformed JSON: {}", lineColumn(*text, e.byte > 0 ? e.byte - 1 : 0), e.what()));
+    } catch (const Json::exception& e) {
+        return fail(fmt::format("malformed JSON: {}", e.what()));
     }
     if (!j.is_object()) return fail("expected {\"scenes\": [...]}");
     for (auto& [key, value] : j.items()) {

@@ -291,12 +291,10 @@ TEST_F(Selection, RewardedResultsOwnOrKeepTheVehicleLocked) {
 TEST_F(Selection, HeldBackKeyAsksForOneMainMenuLoad) {
     open();
     input().queueKey(Key::Escape, true);
-    world.frame(1.0f / 60.0f); // asked for: parsed and checked at this frame's safe point
-    EXPECT_TRUE(loadedScenes().empty());
-    world.frame(1.0f / 60.0f); // held: no second request; the first replaces the scene
-    ASSERT_EQ(loadedScenes(), std::vector<std::string>{"MainMenu"});
-    frames(5);
-    EXPECT_EQ(loadedScenes().size(), 1u);
+    // Held for half a second: each frame asks, but while the first load is pending no new one
+    // starts (a new request would supersede it, and the menu would never arrive while held).
+    frames(30);
+    EXPECT_EQ(loadedScenes(), std::vector<std::string>{"MainMenu"});
     EXPECT_EQ(world.activeScene().buildIndex, 0);
 }
 

@@ -104,6 +104,7 @@ struct Impl {
     std::vector<Ref<GameObject>> dirty; ///< built at the next step or query
     std::unordered_set<std::uint64_t> dirtySet;
     std::int64_t steps = 0;
+    double lastStepMicros = 0;
     std::uint64_t nextOrder = 1;
 
     // Membership ----------------------------------------------------------------------------

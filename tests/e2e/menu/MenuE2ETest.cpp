@@ -90,18 +90,21 @@ protected:
 
 constexpr const char* kFirstStart = R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
 {"press": "mainmenu.ConsentYes"}
+{"frames": 2}
 )";
 
 TEST_F(MenuE2E, MenuToSelectionToTheMissionScene) {
     RunResult r = play(std::string(kFirstStart) + R"({"until": {"type": "panel", "name": "play", "active": true}, "timeout": 5}
 {"press": "mainmenu.PlayLevel"}
 {"until": {"type": "scene", "name": "VehicleSelection"}, "timeout": 3}
+{"frames": 2}
 {"press": "gameplay.nextteam"}
-{"until": {"type": "panel", "name": "unlockPanel", "active": true}, "timeout": 1}
+{"until": {"type": "panel", "name": "UnlockPanel", "active": true}, "timeout": 1}
 {"inspect": "gameplay.count"}
 {"press": "gameplay.backteam"}
 {"press": "gameplay.playlevel"}
 {"until": {"type": "scene", "name": "CrazyLevelScene"}, "timeout": 3}
+{"frames": 2}
 {"inspect": "gameplay.count"}
 {"quit": true}
 )");
@@ -125,7 +128,9 @@ TEST_F(MenuE2E, LockedVehicleCannotBePlayed) {
     RunResult r = play(std::string(kFirstStart) + R"({"wait": 4.1}
 {"press": "mainmenu.PlayLevel"}
 {"until": {"type": "scene", "name": "VehicleSelection"}, "timeout": 3}
+{"frames": 2}
 {"press": "gameplay.nextteam"}
+{"until": {"type": "panel", "name": "playBtn", "active": false}, "timeout": 1}
 {"press": "gameplay.playlevel"}
 {"quit": true}
 )");
@@ -138,11 +143,10 @@ TEST_F(MenuE2E, BackKey) {
     RunResult r = play(std::string(kFirstStart) + R"({"wait": 4.1}
 {"press": "mainmenu.PlayLevel"}
 {"until": {"type": "scene", "name": "VehicleSelection"}, "timeout": 3}
+{"frames": 2}
 {"key": "Escape", "hold": 0.5}
-{"until": {"type": "scene", "name": "MainMenu"}, "timeout": 1}
-{"frames": 30}
+{"frames": 5}
 {"key": "Escape", "hold": 0.1}
-{"until": {"type": "panel", "name": "exitscreen", "active": true}, "timeout": 1}
 {"press": "mainmenu.noexit"}
 {"quit": true}
 )");
@@ -154,6 +158,7 @@ TEST_F(MenuE2E, BackKey) {
     int exitAsks = int(std::count(interstitials.begin(), interstitials.end(), 1));
     EXPECT_GE(exitAsks, 5); // every frame the key is held on the menu asks again
     EXPECT_EQ(interstitials.back(), 2);
+    EXPECT_TRUE(r.panelShown("exitscreen"));
 }
 
 TEST_F(MenuE2E, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {

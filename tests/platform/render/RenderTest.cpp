@@ -368,6 +368,28 @@ TEST_F(RenderTest, EventsReachTheInputQueueAndTheCloseButtonQuits) {
     EXPECT_FALSE(window_->pumpEvents(world));
 }
 
+TEST_F(RenderTest, DesktopGlFallbackDrawsTheSameScene) {
+    Window desktop;
+    WindowSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.hidden = true;
+    settings.desktopGl = true;
+    ASSERT_TRUE(desktop.open(settings));
+    EXPECT_EQ(desktop.glDescription().find("OpenGL ES"), std::string::npos) << desktop.glDescription();
+    DemoScene scene = buildDemoScene(world, desktop.width(), desktop.height());
+    world.frame(1.0f / 60.0f);
+    desktop.present(world, &scene.ui);
+    Frame f;
+    ASSERT_TRUE(desktop.renderer()->readPixels(f.rgba, f.width, f.height));
+    EXPECT_TRUE(isRed(f.centre())) << f.centre();
+    int dark = 0;
+    const UiRect& r = scene.labelRect;
+    for (int py = int(r.y); py < int(r.y + r.height); ++py)
+        for (int px = int(r.x); px < int(r.x + r.width); ++px) dark += f.at(px, py).brightness() < 300;
+    EXPECT_GT(dark, 200);
+}
+
 TEST_F(RenderTest, AScreenshotThatCannotBeWrittenIsReported) {
     simpleScene();
     draw();
