@@ -347,5 +347,24 @@ TEST(GameManagerMasterTest, HeldBackKeyAsksForTheBackKeyAdEveryFrameAndPauses) {
     EXPECT_EQ(m.world.timeScale(), 0);
 }
 
+TEST(GameManagerMasterTest, HeldBackKeyInAWindowBringsUpOneAdOnly) {
+    test::MissionWorld m;
+    m.ads.reset();
+    HouseAdSettings window;
+    window.headless = false;
+    m.ads = std::make_unique<HouseAdProvider>(m.world, window);
+    m.build();
+    m.frames(1);
+    m.events.clear();
+    m.input->queueKey(Key::Escape, true);
+    m.frames(5);
+    int shown = 0;
+    for (auto& e : m.eventsOf("ad"))
+        if (e["call"] == "interstitial" && e["shown"] == true) ++shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(m.ads->showing());
+    EXPECT_TRUE(m.active("PausePopup"));
+}
+
 } // namespace
 } // namespace pw
