@@ -92,6 +92,10 @@ public:
     /// Emits a `timescale` event when the value changes.
     void setTimeScale(float scale);
     [[nodiscard]] float timeScale() const { return time_.timeScale; }
+    /// Seconds of scaled time per fixed (physics) step; 0.02 unless a workload needs another.
+    void setFixedDeltaTime(float seconds) {
+        if (seconds > 0) time_.fixedDeltaTime = seconds;
+    }
 
     // Scheduled calls ------------------------------------------------------------------------------
     void invoke(Component& target, std::string_view op, float delaySeconds);
