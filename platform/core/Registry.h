@@ -413,8 +413,8 @@ void storeResult(Component& self, R&& value, Json* result) {
     }
 }
 
-template <class T, class R, class... Args, std::size_t... I>
-std::optional<std::string> invokeMember(R (T::*fn)(Args...), T& self, std::span<const Json> args, Json* result,
+template <class T, class Fn, class R, class... Args, std::size_t... I>
+std::optional<std::string> invokeMember(Fn fn, T& self, std::span<const Json> args, Json* result,
                                         std::index_sequence<I...>) {
     if (args.size() != sizeof...(Args))
         return fmt::format("expects {} argument{}, got {}", sizeof...(Args), sizeof...(Args) == 1 ? "" : "s", args.size());
@@ -461,8 +461,21 @@ public:
     TypeBuilder& op(std::string name, R (C::*fn)(Args...)) {
         info_.ops.push_back(OpInfo{std::move(name), {Codec<std::decay_t<Args>>::kind...},
                                    [fn](Component& self, std::span<const Json> args, Json* result) {
-                                       return detail::invokeMember<C>(fn, static_cast<C&>(static_cast<T&>(self)), args,
-                                                                      result, std::index_sequence_for<Args...>{});
+                                       return detail::invokeMember<C, decltype(fn), R, Args...>(
+                                           fn, static_cast<C&>(static_cast<T&>(self)), args, result,
+                                           std::index_sequence_for<Args...>{});
+                                   }});
+        return *this;
+    }
+    /// Registers a const member function (a query such as isPlaying) as a named operation.
+    template <class C, class R, class... Args>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(std::string name, R (C::*fn)(Args...) const) {
+        info_.ops.push_back(OpInfo{std::move(name), {Codec<std::decay_t<Args>>::kind...},
+                                   [fn](Component& self, std::span<const Json> args, Json* result) {
+                                       return detail::invokeMember<C, decltype(fn), R, Args...>(
+                                           fn, static_cast<C&>(static_cast<T&>(self)), args, result,
+                                           std::index_sequence_for<Args...>{});
                                    }});
         return *this;
     }

@@ -351,3 +351,20 @@ TEST(Random, IntRangesExcludeTheUpperBoundFloatRangesIncludeIt) {
     EXPECT_FALSE(matchesIgnoreCase("kitchen", "(")); // malformed pattern: logged, no match
     Log::setEchoToStderr(true);
 }
+
+namespace {
+class Query : public Component {
+public:
+    int value = 7;
+    int doubled() const { return value * 2; }
+};
+} // namespace
+PW_REGISTER_COMPONENT(Query) { type.op("doubled", &Query::doubled); }
+
+TEST(Registry, ConstOperationsReturnTheirValue) {
+    World world;
+    Query* q = world.createObject("q").addComponent<Query>();
+    Json result;
+    EXPECT_FALSE(callOperation(*q, "doubled", {}, &result));
+    EXPECT_EQ(result, 14);
+}
