@@ -79,7 +79,6 @@ void chasing::update() {
     const bool heard = player && player->b_noise_visible;
     if (heard) FindClosestEnemy();
     else if (modee == mode::chase) again_to_waypoint_normal();
-    player = playerHide(); // the scan above may not destroy anything, but stay on the safe side
     const bool seen = player && player->b_visible;
     if (seen) FindClosestEnemy();
     else if (modee == mode::chase) again_to_waypoint_normal();

@@ -14,7 +14,7 @@ class Animator;
 class JoystickEvent : public Component {
 public:
     Ref<Animator> m_Animator; ///< the controller on the same object, fetched on scene start
-    Ref<Joystick> stick;      ///< not read
+    Ref<GameObject> stick;    ///< the on-screen joystick's object; not read
 
     /// Drops "walk" and "run" at once.
     void Stop();

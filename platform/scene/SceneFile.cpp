@@ -14,7 +14,7 @@ class Parser {
 public:
     Parser(SceneDef& def, const SceneVocabulary& vocabulary) : def_(def), vocabulary_(vocabulary) {}
 
-    void object(const Json& j, ObjectDef& out, const std::string& parentPath, int depth, bool root) {
+    void object(Json& j, ObjectDef& out, const std::string& parentPath, int depth, bool root) {
         ++def_.objectCount;
         if (!j.is_object()) {
             out.path = parentPath.empty() ? "?" : parentPath + "/?";
@@ -124,10 +124,10 @@ private:
         }
     }
 
-    void components(const Json& j, ObjectDef& out) {
+    void components(Json& j, ObjectDef& out) {
         if (!j.is_array()) return problem(out.path, fmt::format("key components: expected a list, got {}", jsonKindName(j)));
         for (std::size_t i = 0; i < j.size(); ++i) {
-            const Json& c = j[i];
+            Json& c = j[i];
             ++def_.componentCount;
             if (!c.is_object()) {
                 problem(out.path, fmt::format("component {}: expected {{\"type\": ..., \"fields\": {{...}}}}, got {}", i,
@@ -150,7 +150,7 @@ private:
                         problem(out.path, fmt::format("{}: \"fields\" must be a record {{...}}, got {}", where, jsonKindName(value)));
                         ok = false;
                     } else {
-                        cd.fields = value;
+                        cd.fields = std::move(value);
                     }
                 } else {
                     problem(out.path, fmt::format("{}: unknown key '{}' (a component has \"type\" and \"fields\")", where, key));

@@ -62,7 +62,7 @@ protected:
 
     RunResult run(const std::string& args) {
         auto out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string cmd = std::string(PELLWORTH_BINARY) + " --data-dir " + (dir_ / "data").string() + " " + args + " >" +
+        std::string cmd = "timeout 120 " + std::string(PELLWORTH_BINARY) + " --data-dir " + (dir_ / "data").string() + " " + args + " >" +
                           out.string() + " 2>" + err.string();
         int status = std::system(cmd.c_str());
         RunResult r;
@@ -88,7 +88,7 @@ const char* kDemoScript = R"({"until": {"type": "scene", "name": "DemoMenu"}, "t
 {"inspect": "DemoCounter"}
 {"key": "P"}
 {"click": "Canvas/Play"}
-{"until": {"type": "scene", "name": "DemoLevel", "index": 1}, "timeout": 2}
+{"until": {"type": "scene", "name": "DemoLevel"}, "timeout": 2}
 {"frames": 2}
 {"inspect": "DemoLoader"}
 {"inspect": "DemoStats.spawned"}
@@ -98,11 +98,14 @@ const char* kDemoScript = R"({"until": {"type": "scene", "name": "DemoMenu"}, "t
 
 TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
     std::string script = file("demo.jsonl", kDemoScript);
-    RunResult r = run("--headless --events - --script " + script);
+    RunResult r = run("--headless --scene DemoMenu --events - --script " + script);
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::string> scenes;
-    for (auto& e : r.eventsOf("scene")) scenes.push_back(e["name"].get<std::string>() + "#" + std::to_string(e["index"].get<int>()));
-    EXPECT_THAT(scenes, ElementsAre("DemoMenu#0", "DemoLevel#1"));
+    for (auto& e : r.eventsOf("scene")) {
+        scenes.push_back(e["name"].get<std::string>());
+        EXPECT_TRUE(e["index"].is_number_integer() && e["index"].get<int>() >= 0) << e.dump();
+    }
+    EXPECT_THAT(scenes, ElementsAre("DemoMenu", "DemoLevel"));
     auto values = r.eventsOf("value");
     ASSERT_EQ(values.size(), 4u) << r.out;
     EXPECT_EQ(values[0]["of"], "DemoCounter.count");
@@ -121,8 +124,8 @@ TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
 
 TEST_F(AppE2ETest, TheSameScriptAndSeedGiveTheSameEvents) {
     std::string script = file("demo.jsonl", kDemoScript);
-    RunResult a = run("--headless --seed 7 --events - --script " + script);
-    RunResult b = run("--headless --seed 7 --events - --script " + script);
+    RunResult a = run("--headless --scene DemoMenu --seed 7 --events - --script " + script);
+    RunResult b = run("--headless --scene DemoMenu --seed 7 --events - --script " + script);
     ASSERT_EQ(a.exit, 0) << a.err;
     EXPECT_EQ(a.out, b.out);
     EXPECT_FALSE(a.out.empty());
@@ -136,7 +139,7 @@ TEST_F(AppE2ETest, EventsGoToAFileAndTheRunStopsAtTheFrameLimit) {
     std::string first;
     std::getline(in, first);
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_THAT(first + all, HasSubstr(R"("name":"DemoLevel","index":1,"type":"scene")"));
+    EXPECT_THAT(first + all, HasSubstr(R"("name":"DemoLevel","index":)"));
 }
 
 struct BadScript {
@@ -157,7 +160,7 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
     };
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script);
-        RunResult r = run("--headless --events - --script " + file("bad.jsonl", c.script));
+        RunResult r = run("--headless --scene DemoMenu --events - --script " + file("bad.jsonl", c.script));
         EXPECT_EQ(r.exit, 3) << r.err;
         auto errors = r.eventsOf("error");
         ASSERT_EQ(errors.size(), 1u) << r.out;

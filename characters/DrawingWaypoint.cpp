@@ -1,0 +1,25 @@
+#include "characters/DrawingWaypoint.h"
+
+#include "platform/core/Registry.h"
+#include "shell/LateBound.h"
+
+namespace pw {
+
+void DrawingWaypoint::start() {
+    myTransform = &gameObject();
+    wayPoints.clear();
+    for (Transform* child : transform().children()) {
+        if (disableMeshOnRunTime)
+            if (Component* mesh = late::find(&child->gameObject(), "MeshRenderer")) mesh->setEnabled(false);
+        wayPoints.emplace_back(&child->gameObject());
+    }
+}
+
+PW_REGISTER_COMPONENT(DrawingWaypoint) {
+    type.field("drawWaypoints", &DrawingWaypoint::drawWaypoints)
+        .field("disableMeshOnRunTime", &DrawingWaypoint::disableMeshOnRunTime)
+        .field("wayPoints", &DrawingWaypoint::wayPoints)
+        .field("myTransform", &DrawingWaypoint::myTransform);
+}
+
+} // namespace pw

@@ -1,0 +1,36 @@
+#include "missions/TeleporterC.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
+#include "shell/LateBound.h"
+
+namespace pw {
+
+void TeleporterC::onTriggerEnter(Component& other) {
+    GameObject& o = other.gameObject();
+    if (!o.compareTag("Player")) return;
+    // The kit's status component carries the spawn point into the next scene's spawner.
+    if (Component* status = late::find(&o, "StatusC")) late::setField(status, "spawnPointName", spawnPointName);
+    else logWarning("TeleporterC {}: {} has no StatusC, the spawn point is not passed on", gameObject().path(), o.name());
+    ChangeMap();
+}
+
+void TeleporterC::ChangeMap() {
+    auto* scenes = world().services().get<SceneManager>();
+    if (!scenes) {
+        logError("TeleporterC {}: no scene loading service, '{}' is not loaded", gameObject().path(), teleportToMap);
+        return;
+    }
+    (void)scenes->loadScene(teleportToMap);
+}
+
+PW_REGISTER_COMPONENT(TeleporterC) {
+    type.field("teleportToMap", &TeleporterC::teleportToMap)
+        .field("spawnPointName", &TeleporterC::spawnPointName)
+        .op("ChangeMap", &TeleporterC::ChangeMap);
+}
+
+} // namespace pw
