@@ -3,6 +3,7 @@
 // switches the marker's object off.
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 
 #include <string>
@@ -11,7 +12,7 @@ namespace pw {
 
 class CamSwitchPoint : public Component {
 public:
-    Ref<Component> m_VehilceCam; ///< the follow camera; kept for the scenes, nothing uses it
+    Ref<GameObject> m_VehilceCam; ///< the follow camera's object; kept for the scenes, nothing uses it
     std::string m_Tag;
 
     void onTriggerEnter(Component& other) override;

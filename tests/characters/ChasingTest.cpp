@@ -263,7 +263,7 @@ TEST(ChasingPatrol, WalksTheRouteOnTheNavmeshAndStandsAtEachPoint) {
     chasing& granny = w.addGranny({-6, 0, -6}, true);
     granny.waypoint = &route;
     granny.modee = mode::waypoint;
-    granny.nv->stoppingDistance = 0.3f;
+    granny.gameObject().getComponent<NavAgent>()->stoppingDistance = 0.3f;
     std::vector<int> reached;
     int lastLogs = 0;
     for (int frame = 0; frame < 60 * 40; ++frame) {

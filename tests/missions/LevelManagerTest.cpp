@@ -1,6 +1,6 @@
 // The level director: mission set-ups, step reactions, camera cuts, success and failure, the
 // tutorial hand-over, and hideitself. The follow and orbit cameras are stand-ins registered under
-// the names of the real components, which the director finds by name.
+// the names of the real components, which the director finds by name (in this test program only).
 
 #include "missions/hideitself.h"
 #include "tests/missions/MissionWorld.h"
@@ -8,18 +8,17 @@
 #include <gtest/gtest.h>
 
 namespace pw {
+namespace {
 
 /// Stand-in for the follow camera: the director only switches it on and off.
-class VehicleCamera : public Component {};
+class FollowCameraStandIn : public Component {};
 /// Stand-in for the orbit camera: the director sets the object it circles and switches it on.
-class RotateAroundObject : public Component {
+class OrbitCameraStandIn : public Component {
 public:
     Ref<GameObject> player;
 };
-PW_REGISTER_COMPONENT(VehicleCamera) {}
-PW_REGISTER_COMPONENT(RotateAroundObject) { type.field("player", &RotateAroundObject::player); }
-
-namespace {
+PW_REGISTER_COMPONENT_NAMED(FollowCameraStandIn, "VehicleCamera") {}
+PW_REGISTER_COMPONENT_NAMED(OrbitCameraStandIn, "RotateAroundObject") { type.field("player", &OrbitCameraStandIn::player); }
 
 using Utiltiy::LevelState;
 
@@ -27,13 +26,13 @@ class LevelManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m.build();
-        follow = m.director->m_PlayerCamera->addComponent<VehicleCamera>();
-        orbit = m.director->m_PlayerCamera->addComponent<RotateAroundObject>();
+        follow = m.director->m_PlayerCamera->addComponent<FollowCameraStandIn>();
+        orbit = m.director->m_PlayerCamera->addComponent<OrbitCameraStandIn>();
         orbit->setEnabled(false);
     }
     test::MissionWorld m{9}; // no mission set up by the flow controller: the tests call the director
-    VehicleCamera* follow = nullptr;
-    RotateAroundObject* orbit = nullptr;
+    FollowCameraStandIn* follow = nullptr;
+    OrbitCameraStandIn* orbit = nullptr;
 };
 
 TEST_F(LevelManagerTest, MissionTwoAndThreePlaceTheActivePlayerAndCutTheCamera) {

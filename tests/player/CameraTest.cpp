@@ -181,6 +181,7 @@ TEST(ViewHelpers, MinimapKeyLockMouseUprightAndStoppedController) {
     GameObject& minimap = w.object("MinimapCamera", nullptr, false);
     GameObject& holder = w.object("Helpers");
     auto* toggle = holder.addComponent<MinimapOnOffC>();
+    toggle->minimapCam = &minimap;
     holder.addComponent<LockMouseC>();
     GameObject& upright = w.object("Upright");
     upright.addComponent<FreezeRotation>();
