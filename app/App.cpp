@@ -2,12 +2,16 @@
 
 #include "app/Frontend.h"
 #include "app/ScriptRunner.h"
+#include "app/WindowFrontend.h"
 #include "platform/core/Log.h"
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Ui.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
@@ -45,6 +49,7 @@ App::~App() {
     script_.reset();
     scenes_.reset();
     if (world_) world_->clear();
+    physics_.reset();
     animation_.reset();
     audio_.reset();
     ads_.reset();
@@ -99,6 +104,11 @@ bool App::createServices(std::string& error) {
     // Input: the window and the script feed it; it provides itself.
     input_ = std::make_unique<Input>(world);
 
+    // Physics and navigation before the first scene, so that its colliders and agents register.
+    // The navmesh bakes from the static colliders when a scene's first agent needs it.
+    physics_ = std::make_unique<PhysicsWorld>(world);
+    nav_ = std::make_unique<NavMesh>(world, NavSettings{});
+
     // Scene loading: provides itself and installs the template factory.
     scenes_ = std::make_unique<SceneManager>(world, findScenesDir(options_));
     if (!scenes_->library().buildListErrors().empty()) {
@@ -113,13 +123,17 @@ bool App::createServices(std::string& error) {
     ads_ = std::make_unique<HouseAdProvider>(world);
     AudioSettings audio;
     audio.directory = (assets / "audio").string();
+    audio.openDevice = !options_.headless;
     audio_ = std::make_unique<AudioSystem>(world, audio);
     AnimationSettings animation;
     animation.directory = (assets / "anim").string();
     animation_ = std::make_unique<AnimationSystem>(world, animation);
 
-    // More services (physics, navigation) plug in here, each a class constructed with the World
-    // that adds its systems and provides itself.
+    // The on-screen joystick moves a target that has a character mover through it, so it collides.
+    ui_->setMoverBridge({[](GameObject& o) { return o.getComponent<CharacterMover>() != nullptr; },
+                         [](GameObject& o, Vec3 delta) {
+                             if (auto* mover = o.getComponent<CharacterMover>()) mover->move(delta);
+                         }});
     return true;
 }
 
@@ -184,10 +198,6 @@ int App::run() {
         logSink_ = Log::addSink([&world](LogLevel, std::string_view text) { world.events().emit("log", {{"text", text}}); });
     }
 
-    if (!options_.headless)
-        std::cerr << "pellworth: no window yet (the renderer is not built in); running headless\n";
-    frontend_ = std::make_unique<HeadlessFrontend>(1.0f / 60.0f);
-
     if (!options_.script.empty()) {
         Script script = readScriptFile(options_.script);
         if (!script.ok()) {
@@ -198,6 +208,7 @@ int App::run() {
             return kExitScript;
         }
         // Before the first scene, so that `until` sees its scene event.
+        for (auto& step : script.steps) scriptShoots_ = scriptShoots_ || step.kind == ScriptStep::Kind::Screenshot;
         script_ = std::make_unique<ScriptRunner>(world, std::move(script));
     }
 
@@ -206,13 +217,48 @@ int App::run() {
         std::cerr << fmt::format("pellworth: {}\n", error);
         return kExitSceneProblem;
     }
+    createFrontend();
+    if (!frontend_) return kExitUsage;
     if (int code = startScene(); code != kExitOk) return code;
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     int code = loop();
+    if (code == kExitOk && !options_.screenshot.empty()) {
+        auto* window = dynamic_cast<WindowFrontend*>(frontend_.get());
+        if (!window || !window->screenshot(options_.screenshot)) {
+            std::cerr << fmt::format("pellworth: cannot write the screenshot {}\n", options_.screenshot);
+            code = kExitSceneProblem;
+        }
+    }
     if (store_) store_->commit();
     return code;
+}
+
+bool App::wantsScreenshots() const { return !options_.screenshot.empty() || scriptShoots_; }
+
+void App::createFrontend() {
+    World& world = *world_;
+    const float fixedStep = 1.0f / 60.0f;
+    if (!options_.headless || wantsScreenshots()) {
+        WindowFrontendSettings settings;
+        settings.hidden = options_.headless;
+        settings.fixedFrameSeconds = options_.headless ? fixedStep : 0.0f;
+        auto window = std::make_unique<WindowFrontend>(world, store_.get(), settings);
+        if (window->opened()) {
+            frontend_ = std::move(window);
+        } else if (wantsScreenshots()) {
+            std::cerr << "pellworth: screenshots need a GL context, and none could be created (see the log above)\n";
+            return;
+        } else {
+            std::cerr << "pellworth: no window could be opened; running headless\n";
+        }
+    }
+    if (!frontend_) frontend_ = std::make_unique<HeadlessFrontend>(fixedStep);
+    if (script_) {
+        auto* window = dynamic_cast<WindowFrontend*>(frontend_.get());
+        script_->setScreenshotHandler([window](const std::string& path) { return window && window->screenshot(path); });
+    }
 }
 
 } // namespace pw

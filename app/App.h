@@ -17,6 +17,8 @@ class AnimationSystem;
 class AudioSystem;
 class Frontend;
 class Input;
+class NavMesh;
+class PhysicsWorld;
 class SceneManager;
 class Ui;
 class ScriptRunner;
@@ -43,18 +45,25 @@ private:
     bool createServices(std::string& error);
     int startScene();
     int loop();
+    /// The window, a hidden one for headless screenshots, or none.
+    void createFrontend();
+    /// Whether the run needs pictures (--screenshot or a script screenshot line).
+    [[nodiscard]] bool wantsScreenshots() const;
 
     AppOptions options_;
     std::unique_ptr<World> world_;
     std::unique_ptr<Frontend> frontend_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavMesh> nav_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<AdService> ads_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<ScriptRunner> script_;
+    bool scriptShoots_ = false; ///< the script has a screenshot line
     std::FILE* events_ = nullptr;
     bool eventsOwned_ = false;
     int eventListener_ = 0;

@@ -33,7 +33,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     app.add_flag("--check-scenes", out.checkScenes,
                  "Load every scene of the build list and every template, list every problem (exit 1 if any)");
     app.add_flag("--autoplay", out.autoplay, "A bot plays every mission (not available yet)");
-    app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (not available yet: needs the renderer)");
+    app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (headless: drawn offscreen)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -43,10 +43,6 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     if (!seed.empty()) out.seed = std::stoull(seed);
     if (out.autoplay) {
         stdErr << "pellworth: --autoplay is not available yet (the autopilot comes with the missions)\n";
-        return kExitUsage;
-    }
-    if (!out.screenshot.empty()) {
-        stdErr << "pellworth: --screenshot is not available yet (it needs the renderer)\n";
         return kExitUsage;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
 
 #include <fmt/format.h>
 
@@ -28,6 +29,12 @@ Component* firstActive(World& world, const TypeInfo& type) {
         return true;
     });
     return found ? found : disabled;
+}
+
+/// Script touches are points of the 1280 x 720 reference screen.
+Vec2 toScreen(World& world, Vec2 reference) {
+    Ui* ui = world.services().get<Ui>();
+    return ui ? ui->referenceToScreen(reference) : reference;
 }
 
 Tappable* tappableOn(GameObject& o) {
@@ -80,7 +87,7 @@ void ScriptRunner::begin(const ScriptStep& step) {
         } else if (step.kind == ScriptStep::Kind::Joystick) {
             in->queueStick(step.point);
         } else {
-            in->queueTouch(0, TouchPhase::Began, step.point);
+            in->queueTouch(0, TouchPhase::Began, toScreen(world_, step.point));
         }
     }
 }
@@ -114,12 +121,24 @@ ScriptRunner::Status ScriptRunner::run(const ScriptStep& step) {
     case K::Quit:
         world_.app().quit();
         return Status::Done;
-    case K::Screenshot: return fail(step, "screenshots need the renderer, which is not available yet");
+    case K::Screenshot:
+        // The picture is of the last presented frame, so it waits one frame for the line before.
+        if (world_.time().frameCount == startFrame_) return Status::Running;
+        if (!screenshot_ || !screenshot_(step.name)) return fail(step, fmt::format("cannot write the screenshot {}", step.name));
+        return Status::Done;
     }
     return Status::Done;
 }
 
 ScriptRunner::Status ScriptRunner::press(const ScriptStep& step) {
+    if (Ui* ui = world_.services().get<Ui>()) {
+        // The player's path: a touch at the button's centre, through the hit test.
+        std::string why;
+        if (ui->tapButtonCalling(step.name, &why)) return Status::Done;
+        if (elapsed() + 1e-9 >= kScriptWaitSeconds)
+            return fail(step, fmt::format("no active button calls {} within {} s: {}", step.name, kScriptWaitSeconds, why));
+        return Status::Running;
+    }
     Tappable* hit = nullptr;
     world_.visit([&](GameObject& o) {
         for (auto& c : o.components()) {
@@ -143,6 +162,13 @@ ScriptRunner::Status ScriptRunner::press(const ScriptStep& step) {
 }
 
 ScriptRunner::Status ScriptRunner::click(const ScriptStep& step) {
+    if (Ui* ui = world_.services().get<Ui>()) {
+        std::string why;
+        if (ui->tapObject(step.name, &why)) return Status::Done;
+        if (elapsed() + 1e-9 >= kScriptWaitSeconds)
+            return fail(step, fmt::format("cannot tap {} within {} s: {}", step.name, kScriptWaitSeconds, why));
+        return Status::Running;
+    }
     if (GameObject* o = world_.find(step.name))
         if (Tappable* t = tappableOn(*o)) {
             t->tap();
@@ -206,7 +232,7 @@ ScriptRunner::Status ScriptRunner::input(const ScriptStep& step) {
     } else if (step.kind == ScriptStep::Kind::Joystick) {
         in->queueStick({0, 0});
     } else {
-        in->queueTouch(0, TouchPhase::Ended, step.point);
+        in->queueTouch(0, TouchPhase::Ended, toScreen(world_, step.point));
     }
     return Status::Done;
 }

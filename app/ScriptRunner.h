@@ -5,6 +5,7 @@
 
 #include "app/Script.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] bool failed() const { return failed_; }
     /// The message of the failed line.
     [[nodiscard]] const std::string& failure() const { return failure_; }
+    /// Takes a screenshot line's picture (the app's window); none: such lines fail.
+    void setScreenshotHandler(std::function<bool(const std::string& path)> handler) { screenshot_ = std::move(handler); }
     /// Index of the line running now (steps().size() when done).
     [[nodiscard]] std::size_t position() const { return next_; }
 
@@ -49,6 +52,7 @@ private:
     double startTime_ = 0;
     std::int64_t startFrame_ = 0;
     std::vector<Json> history_; ///< events since the current line began (the first: since the start)
+    std::function<bool(const std::string&)> screenshot_;
     int listener_ = 0;
     int system_ = 0;
 };

@@ -163,6 +163,7 @@ void w1() {
 void w2() {
     auto t0 = Clock::now();
     World world;
+    world.setFixedDeltaTime(kDt); // one physics step per frame
     PhysicsWorld physics(world);
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f), unit(0, 1);

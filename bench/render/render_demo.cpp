@@ -1,5 +1,6 @@
 // Renders the in-code demo yard (a primitive figure, furniture, a car, the HUD) into a PNG:
 //   SDL_VIDEODRIVER=offscreen render_demo docs/render-demo.png [width height]
+// PW_DEMO_CROWD=3000 renders the benchmark's crowd field instead.
 // Runs under Xvfb as well.
 
 #include "DemoScene.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +32,9 @@ int main(int argc, char** argv) {
     settings.vsync = false;
     if (!window.open(settings)) return 1;
     screen.setSize(window.width(), window.height());
-    pw::DemoScene scene = pw::buildDemoScene(world, window.width(), window.height());
+    const char* crowd = std::getenv("PW_DEMO_CROWD");
+    pw::DemoScene scene = crowd ? pw::buildCrowdScene(world, std::max(1, std::atoi(crowd)), window.width(), window.height())
+                                : pw::buildDemoScene(world, window.width(), window.height());
     if (std::getenv("PW_DEMO_NO_SHADOWS")) scene.sun->shadows = false;
     for (int i = 0; i < 3; ++i) {
         world.frame(1.0f / 60.0f);

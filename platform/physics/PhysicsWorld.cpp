@@ -132,7 +132,15 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 scale, bool 
 Impl::Impl(PhysicsWorld& o, World& w, const PhysicsSettings& s) : owner(o), world(w), settings(s) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    // Spheres resting on or inside boxes (floors, trigger volumes) are by far the most common pair;
+    // the closest-point test is exact for them and avoids the iterative convex solver.
+    sphereBox = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    boxSphere = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    boxSphere->m_swapped = true;
+    dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox.get());
+    dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(settings.gravity));
@@ -484,6 +492,8 @@ void Impl::reportContacts() {
         bool trigger = a->trigger || b->trigger;
         if (!trigger && !a->dynamic && !b->dynamic) continue;
         const float touch = trigger ? 0.0f : 0.01f;
+        // With one collider on each side every point names the same pair: the first touch will do.
+        const bool onePair = a->colliders.size() <= 1 && b->colliders.size() <= 1;
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (pt.getDistance() > touch) continue;
@@ -493,7 +503,10 @@ void Impl::reportContacts() {
             auto& pairs = trigger ? triggerPairs : contactPairs;
             auto [it, added] = pairs.try_emplace(pairKey(*ca, *cb));
             it->second.seen = steps;
-            if (!added) continue;
+            if (!added) {
+                if (onePair) break;
+                continue;
+            }
             it->second.a = ca;
             it->second.b = cb;
             Enter e{ca, cb, trigger, {}, {}};
@@ -506,6 +519,7 @@ void Impl::reportContacts() {
                 e.cb = Collision{ca, a->rb, a->object, point, -normal, vb - va};
             }
             enters.push_back(std::move(e));
+            if (onePair) break;
         }
     }
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;

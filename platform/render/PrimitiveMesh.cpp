@@ -1,5 +1,6 @@
 #include "platform/render/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -139,10 +140,28 @@ private:
 
 } // namespace
 
-MeshData buildPrimitiveMesh(PrimitiveShape shape, bool coarse) {
+bool primitiveHasDetailLevels(PrimitiveShape shape) {
+    switch (shape) {
+    case PrimitiveShape::Sphere:
+    case PrimitiveShape::Capsule:
+    case PrimitiveShape::Cylinder:
+    case PrimitiveShape::Door: // knobs
+    case PrimitiveShape::Car:  // wheels
+        return true;
+    default: return false;
+    }
+}
+
+MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail) {
     Builder b;
-    const int seg = coarse ? 8 : 16, rings = coarse ? 6 : 10, small = coarse ? 6 : 8, smallRings = coarse ? 4 : 6;
-    const int wheel = coarse ? 8 : 12;
+    // Facets per level. The renderer picks a level so that a facet's sagitta, r (1 - cos(pi / n)),
+    // stays about a pixel (or a shadow-map texel) at the size the shape is drawn.
+    struct Level {
+        int seg, rings, small, smallRings, wheel;
+    };
+    constexpr Level levels[kMeshDetailLevels] = {{16, 10, 8, 6, 12}, {10, 6, 6, 4, 8}, {6, 4, 4, 3, 6}};
+    const Level& l = levels[std::clamp(detail, 0, kMeshDetailLevels - 1)];
+    const int seg = l.seg, rings = l.rings, small = l.small, smallRings = l.smallRings, wheel = l.wheel;
     switch (shape) {
     case PrimitiveShape::Box: b.box(Vec3(0), Vec3(1)); break;
     case PrimitiveShape::Sphere: b.sphere(Vec3(0), 0.5f, seg, rings); break;

@@ -24,8 +24,16 @@ struct MeshData {
     Vec3 boundsMax{0};
 };
 
-/// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `coarse` gives
-/// the same shape with fewer facets, for things far away and for the shadow map.
-[[nodiscard]] MeshData buildPrimitiveMesh(PrimitiveShape shape, bool coarse = false);
+/// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse (for things small on screen
+/// and in the shadow map).
+inline constexpr int kMeshDetailLevels = 3;
+
+/// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `detail`
+/// (0 .. kMeshDetailLevels - 1) gives the same shape with fewer facets the higher it is.
+[[nodiscard]] MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail = 0);
+
+/// True when the shape has curved parts, so its detail levels differ (boxes, planes, walls, tables
+/// and beds are the same mesh at every level).
+[[nodiscard]] bool primitiveHasDetailLevels(PrimitiveShape shape);
 
 } // namespace pw

@@ -36,10 +36,26 @@ namespace pw {
 namespace {
 
 constexpr int kShapeCount = int(PrimitiveShape::Count);
-/// Meshes by shape and detail: shape * 2 + (coarse ? 1 : 0).
-constexpr int kMeshCount = kShapeCount * 2;
-/// Below this share of the view height a curved shape is drawn with its coarse mesh.
-constexpr float kCoarseBelow = 0.06f;
+/// Meshes by shape and detail: shape * kMeshDetailLevels + level (level 0 for shapes without curves).
+constexpr int kMeshCount = kShapeCount * kMeshDetailLevels;
+/// Detail by drawn size: a bounding radius below the first figure (pixels on screen, texels in the
+/// shadow map) takes the coarse mesh, below the second the medium one. With the bounding sphere
+/// about 1.7 times a curve's radius, a facet then strays from the true outline by about a pixel.
+constexpr float kCoarseBelow = 13, kMediumBelow = 35;
+
+int detailFor(float boundingRadius) { return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
+
+std::array<bool, kShapeCount> shapesWithLevels() {
+    std::array<bool, kShapeCount> out{};
+    for (int s = 0; s < kShapeCount; ++s) out[std::size_t(s)] = primitiveHasDetailLevels(PrimitiveShape(s));
+    return out;
+}
+const std::array<bool, kShapeCount> kHasLevels = shapesWithLevels();
+
+int meshIndex(int shape, int detail) { return shape * kMeshDetailLevels + (kHasLevels[std::size_t(shape)] ? detail : 0); }
+int shapeOfMesh(int mesh) { return mesh / kMeshDetailLevels; }
+/// Planes and quads are seen from both sides; every other shape is closed.
+bool twoSided(int shape) { return shape == int(PrimitiveShape::Plane) || shape == int(PrimitiveShape::Quad); }
 
 struct GpuInstance {
     float model[16];
@@ -81,7 +97,7 @@ struct ShapeMesh {
 
 /// A run of instances of one mesh in the frame's instance buffer.
 struct DrawRange {
-    int mesh; ///< shape * 2 + coarse
+    int mesh; ///< meshIndex(shape, detail)
     std::size_t first;
     std::size_t count;
 };
@@ -126,6 +142,7 @@ struct Renderer::Impl {
     Program mesh, depth, sky, line, ui;
     std::array<ShapeMesh, kMeshCount> shapes;
     GLuint instanceBuffer = 0;
+    std::size_t instanceCapacity = 0; ///< instances the buffer's storage holds
     GLuint emptyVao = 0;
     GLuint lineVao = 0, lineBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0, uiIndexBuffer = 0;
@@ -147,6 +164,14 @@ struct Renderer::Impl {
     std::vector<LineItem> lines;
     std::vector<PointLightItem> pointLights;
     std::vector<GpuInstance> gpuInstances;
+    /// Items with the mesh each is drawn with (meshIndex).
+    using MeshList = std::vector<std::pair<const Item*, int>>;
+    MeshList listA, listB;
+    struct CameraRanges {
+        std::vector<DrawRange> opaque, transparent;
+    };
+    std::vector<CameraRanges> cameraRanges;
+    std::vector<DrawRange> shadowRanges;
     std::vector<LineVertex> lineVertices;
     std::vector<UiVertex> uiVertices;
     std::vector<std::uint32_t> uiIndices;
@@ -161,13 +186,17 @@ struct Renderer::Impl {
     bool ensureFrame(int width, int height);
     void gather(const World& world);
     void render(const World& world, const UiDrawList* ui, int width, int height);
-    void drawCamera(const Camera& camera, const RenderSettings& rs, const Light* sun, const Mat4& lightViewProj, bool shadowOn);
-    Mat4 shadowPass(const Camera& reference, const RenderSettings& rs, const Light& sun);
+    void cullCamera(const Camera& camera, CameraRanges& out);
+    void drawCamera(const Camera& camera, const CameraRanges& ranges, const RenderSettings& rs, const Light* sun,
+                    const Mat4& lightViewProj, bool shadowOn);
+    /// The light's view-projection, with the casters that can throw a shadow into the reference
+    /// camera's view put in shadowRanges.
+    Mat4 cullShadowCasters(const Camera& reference, const RenderSettings& rs, const Light& sun);
+    void shadowPass(const Mat4& lightViewProj);
+    void sendInstances();
     void drawLines(const Camera& camera, const Mat4& viewProj);
     void drawUi(const UiDrawList& list, int width, int height);
     const Sprite* sprite(const std::string& name);
-    /// Items with the mesh each is drawn with (shape * 2 + coarse).
-    using MeshList = std::vector<std::pair<const Item*, int>>;
     void uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges);
     void bindInstanceAttributes(std::size_t firstInstance);
 };
@@ -245,6 +274,7 @@ bool Renderer::Impl::buildProgram(Program& p, const char* vertex, const char* fr
 Renderer::Impl::~Impl() {
     if (!gl.DeleteBuffers) return; // never set up
     for (auto& s : shapes) {
+        if (!s.vao) continue;
         gl.DeleteVertexArrays(1, &s.vao);
         gl.DeleteBuffers(1, &s.vbo);
         gl.DeleteBuffers(1, &s.ibo);
@@ -267,7 +297,9 @@ Renderer::Impl::~Impl() {
 void Renderer::Impl::createShapes() {
     gl.GenBuffers(1, &instanceBuffer);
     for (int s = 0; s < kMeshCount; ++s) {
-        MeshData data = buildPrimitiveMesh(PrimitiveShape(s / 2), s % 2 == 1);
+        int shape = shapeOfMesh(s), detail = s % kMeshDetailLevels;
+        if (meshIndex(shape, detail) != s) continue; // the same mesh as level 0
+        MeshData data = buildPrimitiveMesh(PrimitiveShape(shape), detail);
         ShapeMesh& m = shapes[std::size_t(s)];
         m.indexCount = GLsizei(data.indices.size());
         m.boundsCentre = (data.boundsMin + data.boundsMax) * 0.5f;
@@ -432,7 +464,7 @@ void Renderer::Impl::gather(const World& world) {
                 if (!c->enabled()) continue;
                 if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
                     int shape = std::clamp(int(mr->shape), 0, kShapeCount - 1);
-                    const ShapeMesh& sm = self.shapes[std::size_t(shape * 2)];
+                    const ShapeMesh& sm = self.shapes[std::size_t(meshIndex(shape, 0))];
                     float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
                     self.items.push_back({model, mr->color, shape, object.layer(), Vec3(model * Vec4(sm.boundsCentre, 1)),
                                           sm.boundsRadius * scale, mr->unlit, mr->castShadows, mr->receiveShadows});
@@ -478,7 +510,7 @@ void Renderer::Impl::uploadInstances(const MeshList& list, std::vector<DrawRange
 
 // [SECTION] shadow pass --------------------------------------------------------------------------
 
-Mat4 Renderer::Impl::shadowPass(const Camera& reference, const RenderSettings& rs, const Light& sun) {
+Mat4 Renderer::Impl::cullShadowCasters(const Camera& reference, const RenderSettings& rs, const Light& sun) {
     // Fit an orthographic light box round the part of the reference camera's view that shadows reach.
     const Transform& ct = reference.transform();
     Vec3 eye = ct.position(), fwd = ct.forward(), right = ct.right(), up = ct.up();
@@ -501,17 +533,34 @@ Mat4 Renderer::Impl::shadowPass(const Camera& reference, const RenderSettings& r
     Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
     Mat4 lightViewProj = proj * view;
 
-    auto planes = frustumPlanes(lightViewProj);
-    // The shadow map takes every caster's coarse mesh.
-    MeshList casters;
-    for (const Item& it : items)
-        if (it.castShadows && !it.unlit && it.color.a > 0.5f && sphereVisible(planes, it.centre, it.radius)) casters.emplace_back(&it, it.shape * 2 + 1);
-    std::vector<DrawRange> ranges;
-    uploadInstances(casters, ranges);
-    // Upload is shared with the camera passes; see render(), which sends the buffer once.
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data(), GL_STREAM_DRAW);
+    // A caster matters when it is in the light box and its shadow, swept along the light as far as
+    // the box is deep, can land in the reference camera's view up to the shadow distance.
+    auto lightPlanes = frustumPlanes(lightViewProj);
+    auto viewPlanes = frustumPlanes(reference.viewProjection());
+    viewPlanes[5] = Vec4(-fwd, glm::dot(fwd, eye) + reach);
+    float sweep = back + radius;
+    std::array<float, 6> along{};
+    for (std::size_t i = 0; i < 6; ++i) along[i] = glm::dot(Vec3(viewPlanes[i]), dir) * sweep;
+    auto shadowCanReachView = [&](Vec3 c, float r) {
+        for (std::size_t i = 0; i < 6; ++i) {
+            float d = glm::dot(Vec3(viewPlanes[i]), c) + viewPlanes[i].w;
+            if (std::max(d, d + along[i]) < -r) return false;
+        }
+        return true;
+    };
+    MeshList& casters = listA;
+    casters.clear();
+    for (const Item& it : items) {
+        if (!it.castShadows || it.unlit || it.color.a <= 0.5f) continue;
+        if (!sphereVisible(lightPlanes, it.centre, it.radius) || !shadowCanReachView(it.centre, it.radius)) continue;
+        casters.emplace_back(&it, meshIndex(it.shape, detailFor(it.radius / texel)));
+    }
+    shadowRanges.clear();
+    uploadInstances(casters, shadowRanges);
+    return lightViewProj;
+}
 
+void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     gl.Viewport(0, 0, shadowSize, shadowSize);
     gl.Disable(GL_SCISSOR_TEST);
@@ -519,28 +568,71 @@ Mat4 Renderer::Impl::shadowPass(const Camera& reference, const RenderSettings& r
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LESS);
-    gl.Disable(GL_CULL_FACE);
+    // Closed shapes write only their light-facing side: the nearest depth is the same and the
+    // far side's triangles are dropped before they are set up. The light's view is left-handed
+    // like the cameras', so front faces are clockwise.
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.FrontFace(GL_CW);
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
     gl.UseProgram(depth.id);
     setMat4(gl, uniform(depth, "uLightViewProj"), lightViewProj);
-    for (const DrawRange& r : ranges) {
+    for (const DrawRange& r : shadowRanges) {
         const ShapeMesh& m = shapes[std::size_t(r.mesh)];
+        bool both = twoSided(shapeOfMesh(r.mesh));
+        if (both) gl.Disable(GL_CULL_FACE);
         gl.BindVertexArray(m.vao);
         bindInstanceAttributes(r.first);
         gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+        if (both) gl.Enable(GL_CULL_FACE);
         ++stats.drawCalls;
         stats.triangles += int(r.count) * m.indexCount / 3;
     }
+    gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    return lightViewProj;
+}
+
+void Renderer::Impl::sendInstances() {
+    // One upload a frame for the shadow map and every camera. The buffer keeps its storage and
+    // grows (by half again) only when a frame needs more.
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (gpuInstances.size() > instanceCapacity) {
+        instanceCapacity = std::max<std::size_t>(gpuInstances.size() + gpuInstances.size() / 2, 256);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(GpuInstance)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (!gpuInstances.empty())
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data());
 }
 
 // [SECTION] camera passes ------------------------------------------------------------------------
 
-void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, const Light* sun, const Mat4& lightViewProj,
-                                bool shadowOn) {
+void Renderer::Impl::cullCamera(const Camera& camera, CameraRanges& out) {
+    auto planes = frustumPlanes(camera.viewProjection());
+    Vec3 eye = camera.transform().position();
+    // Pixels per unit of size at unit distance.
+    float pixelScale = 0.5f * camera.pixelRect().w *
+                       (camera.orthographic ? 1 / std::max(camera.orthographicSize, 1e-3f)
+                                            : 1 / std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f));
+    MeshList &opaque = listA, &transparent = listB;
+    opaque.clear();
+    transparent.clear();
+    for (const Item& it : items) {
+        if (!camera.drawsLayer(it.layer) || !sphereVisible(planes, it.centre, it.radius)) continue;
+        float distance = camera.orthographic ? 1 : std::max(glm::length(it.centre - eye), 1e-3f);
+        int mesh = meshIndex(it.shape, detailFor(it.radius * pixelScale / distance));
+        (it.color.a < 0.999f ? transparent : opaque).emplace_back(&it, mesh);
+    }
+    out.opaque.clear();
+    out.transparent.clear();
+    uploadInstances(opaque, out.opaque);
+    uploadInstances(transparent, out.transparent);
+    stats.instances += int(opaque.size() + transparent.size());
+}
+
+void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges, const RenderSettings& rs, const Light* sun,
+                                const Mat4& lightViewProj, bool shadowOn) {
     Vec4 px = camera.pixelRect();
     GLint x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
     GLsizei w = std::max<GLsizei>(1, GLsizei(std::lround(px.z))), h = std::max<GLsizei>(1, GLsizei(std::lround(px.w)));
@@ -574,26 +666,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, 
     case CameraClear::Nothing: break;
     }
 
-    auto planes = frustumPlanes(viewProj);
     Vec3 eye = camera.transform().position();
-    // Share of the view height per unit of size at unit distance.
-    float sizeScale = camera.orthographic ? 1 / std::max(camera.orthographicSize, 1e-3f)
-                                          : 1 / std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-    MeshList opaque, transparent;
-    for (const Item& it : items) {
-        if (!camera.drawsLayer(it.layer) || !sphereVisible(planes, it.centre, it.radius)) continue;
-        float distance = camera.orthographic ? 1 : std::max(glm::length(it.centre - eye), 1e-3f);
-        bool coarse = it.radius * sizeScale / distance < kCoarseBelow;
-        (it.color.a < 0.999f ? transparent : opaque).emplace_back(&it, it.shape * 2 + (coarse ? 1 : 0));
-    }
-    std::vector<DrawRange> opaqueRanges, transparentRanges;
-    gpuInstances.clear();
-    uploadInstances(opaque, opaqueRanges);
-    uploadInstances(transparent, transparentRanges);
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data(), GL_STREAM_DRAW);
-    stats.instances += int(opaque.size() + transparent.size());
-
     gl.UseProgram(mesh.id);
     setMat4(gl, uniform(mesh, "uViewProj"), viewProj);
     setMat4(gl, uniform(mesh, "uLightViewProj"), lightViewProj);
@@ -635,26 +708,24 @@ void Renderer::Impl::drawCamera(const Camera& camera, const RenderSettings& rs, 
     auto drawRanges = [&](const std::vector<DrawRange>& ranges) {
         for (const DrawRange& r : ranges) {
             const ShapeMesh& m = shapes[std::size_t(r.mesh)];
-            // Planes and quads are seen from both sides.
-            int shape = r.mesh / 2;
-            bool twoSided = shape == int(PrimitiveShape::Plane) || shape == int(PrimitiveShape::Quad);
-            if (twoSided) gl.Disable(GL_CULL_FACE);
+            bool both = twoSided(shapeOfMesh(r.mesh));
+            if (both) gl.Disable(GL_CULL_FACE);
             gl.BindVertexArray(m.vao);
             bindInstanceAttributes(r.first);
             gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
-            if (twoSided) gl.Enable(GL_CULL_FACE);
+            if (both) gl.Enable(GL_CULL_FACE);
             ++stats.drawCalls;
             stats.triangles += int(r.count) * m.indexCount / 3;
         }
     };
-    drawRanges(opaqueRanges);
+    drawRanges(ranges.opaque);
     drawLines(camera, viewProj);
-    if (!transparentRanges.empty()) {
+    if (!ranges.transparent.empty()) {
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
         gl.UseProgram(mesh.id);
-        drawRanges(transparentRanges);
+        drawRanges(ranges.transparent);
         gl.DepthMask(GL_TRUE);
         gl.Disable(GL_BLEND);
     }
@@ -837,17 +908,23 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     auto cameras = Camera::allCameras(world);
     stats.cameras = int(cameras.size());
 
+    // Cull and pick detail for the shadow map and every camera, send all their instances in one
+    // upload, then draw.
+    gpuInstances.clear();
     Mat4 lightViewProj(1);
     bool shadowOn = false;
     if (sun && sun->shadows && shadowSize > 0 && !cameras.empty()) {
         const Camera* reference = Camera::main(world);
         if (!reference) reference = cameras.front();
-        gpuInstances.clear();
-        lightViewProj = shadowPass(*reference, rs, *sun);
+        lightViewProj = cullShadowCasters(*reference, rs, *sun);
         shadowOn = true;
     }
+    if (cameraRanges.size() < cameras.size()) cameraRanges.resize(cameras.size());
+    for (std::size_t i = 0; i < cameras.size(); ++i) cullCamera(*cameras[i], cameraRanges[i]);
+    sendInstances();
+    if (shadowOn) shadowPass(lightViewProj);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    for (const Camera* camera : cameras) drawCamera(*camera, rs, sun, lightViewProj, shadowOn);
+    for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], cameraRanges[i], rs, sun, lightViewProj, shadowOn);
     if (uiList) {
         stats.uiCommands = int(uiList->commands.size());
         drawUi(*uiList, width, height);

@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <cstdint>
@@ -92,6 +93,8 @@ struct Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btOverlapFilterCallback> filter;
+    /// Sphere against box by closest point, not the general convex solver (the common pair).
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> sphereBox, boxSphere;
     std::uint32_t layerMatrix[32];
 
     std::unordered_map<GameObject*, std::vector<std::unique_ptr<PhysObj>>> objects;
