@@ -20,7 +20,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,12 +133,19 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static constexpr FieldKind kind = FieldKind::Number;
     static bool read(const Json& j, T& out, FieldContext& ctx) {
         if (j.is_number_integer()) {
+            // Out-of-range values would wrap silently; a scene or script number must fit.
+            bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<T>::max())
+                                               : j.get<std::int64_t>() >= std::int64_t(std::numeric_limits<T>::lowest()) &&
+                                                     (j.get<std::int64_t>() < 0 ||
+                                                      std::uint64_t(j.get<std::int64_t>()) <= std::uint64_t(std::numeric_limits<T>::max()));
+            if (!fits) return ctx.error(fmt::format("number {} is out of range", j.dump())), false;
             out = j.get<T>();
             return true;
         }
         if (j.is_number_float()) {
             double d = j.get<double>();
-            if (d == double(static_cast<long long>(d))) {
+            if (std::isfinite(d) && d == std::trunc(d) && d >= double(std::numeric_limits<T>::lowest()) &&
+                d <= double(std::numeric_limits<T>::max())) {
                 out = static_cast<T>(d);
                 return true;
             }

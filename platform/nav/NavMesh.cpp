@@ -46,6 +46,7 @@ struct Impl {
     std::vector<Ref<NavAgent>> agents; ///< by crowd slot
     std::vector<Ref<NavAgent>> waiting; ///< enabled before a mesh existed
     double bakeMicros = 0;
+    float bakedClimb = 0; ///< the mesh's climb, which Detour's nearest-polygon measure uses
     int polygons = 0;
     bool triedBake = false;
     std::string bakedScene;
@@ -57,6 +58,9 @@ struct Impl {
     void removeAgent(NavAgent& a);
     void update(float dt);
     [[nodiscard]] dtPolyRef nearest(Vec3 p, Vec3 extents, float* out) const;
+    /// The nearest polygon within `reach` (units) of p, found by widening boxes: the same answer
+    /// as one search of the whole reach, without testing every polygon of the mesh.
+    [[nodiscard]] dtPolyRef nearestWithin(Vec3 p, float reach, float* out) const;
     [[nodiscard]] bool ensureMesh();
     [[nodiscard]] const dtCrowdAgent* agentOf(const NavAgent& a) const {
         return crowd && a.index_ >= 0 ? crowd->getAgent(a.index_) : nullptr;
@@ -254,6 +258,7 @@ bool Impl::bake() {
     crowd->setObstacleAvoidanceParams(0, &avoid);
     agents.assign(std::size_t(std::max(settings.maxAgents, 1)), Ref<NavAgent>());
     polygons = polyCount;
+    bakedClimb = s.agentClimb;
     for (auto& a : keep)
         if (a && a->isActiveAndEnabled()) addAgent(*a);
     auto list = std::move(waiting);
@@ -278,6 +283,18 @@ dtPolyRef Impl::nearest(Vec3 p, Vec3 extents, float* out) const {
     const float e[3] = {extents.x, extents.y, extents.z};
     query->findNearestPoly(c, e, &filter, &ref, out);
     return ref;
+}
+
+dtPolyRef Impl::nearestWithin(Vec3 p, float reach, float* out) const {
+    // Detour ranks a polygon straight below or above by its height less the climb, any other by
+    // the distance to its nearest point. A hit closer than r in a box r across (r + climb up) is
+    // therefore nearer than anything outside the box, and the wider searches can be skipped.
+    for (float r : {2.0f, 8.0f}) {
+        if (r >= reach) break;
+        dtPolyRef ref = nearest(p, {r, r + bakedClimb, r}, out);
+        if (ref && glm::length(Vec3(out[0], out[1], out[2]) - p) <= r) return ref;
+    }
+    return nearest(p, Vec3(reach), out);
 }
 
 // [SECTION] the crowd ----------------------------------------------------------------------------
@@ -435,7 +452,7 @@ std::optional<NavPath> NavMesh::findPath(Vec3 from, Vec3 to) const {
     if (!m.query) return std::nullopt;
     float a[3], b[3];
     dtPolyRef ra = m.nearest(from, {2, 4, 2}, a);
-    dtPolyRef rb = m.nearest(to, {50, 50, 50}, b);
+    dtPolyRef rb = m.nearestWithin(to, 50, b);
     if (!ra || !rb) return std::nullopt;
     constexpr int kMax = 512;
     dtPolyRef polys[kMax];
@@ -476,7 +493,7 @@ void agentReset(Impl& impl, NavAgent& a) { impl.reset(a); }
 bool Impl::target(NavAgent& a, Vec3 target) {
     float at[3];
     // Far search box: an unreachable or off-mesh point leads to the nearest reachable one.
-    dtPolyRef ref = nearest(target, {50, 50, 50}, at);
+    dtPolyRef ref = nearestWithin(target, 50, at);
     if (!ref || !crowd || a.index_ < 0) {
         logWarning("{}: NavAgent: no navmesh near the destination ({:.1f}, {:.1f}, {:.1f})", a.gameObject().path(), target.x,
                    target.y, target.z);

@@ -268,6 +268,8 @@ TEST_F(CoreTest, CallOperationReportsBadNamesAndArguments) {
         {"add", Json::array(), "Counter.add: expects 1 argument, got 0"},
         {"add", Json::array({"three"}), "Counter.add: argument 1: expected a number, got a string"},
         {"add", Json::array({2.5}), "Counter.add: argument 1: expected a whole number, got 2.5"},
+        {"add", Json::array({1e300}), "Counter.add: argument 1: expected a whole number, got 1e+300"},
+        {"add", Json::array({4294967296LL}), "Counter.add: argument 1: number 4294967296 is out of range"},
         {"nope", Json::array(), "Counter has no operation 'nope'"},
     };
     for (auto& tc : cases) {
