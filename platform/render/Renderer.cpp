@@ -921,10 +921,19 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     }
     if (cameraRanges.size() < cameras.size()) cameraRanges.resize(cameras.size());
     for (std::size_t i = 0; i < cameras.size(); ++i) cullCamera(*cameras[i], cameraRanges[i]);
+    auto T0 = std::chrono::steady_clock::now();
     sendInstances();
+    auto T1 = std::chrono::steady_clock::now();
+    int tri0 = stats.triangles;
     if (shadowOn) shadowPass(lightViewProj);
+    auto T2 = std::chrono::steady_clock::now();
+    int tri1 = stats.triangles;
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], cameraRanges[i], rs, sun, lightViewProj, shadowOn);
+    auto T3 = std::chrono::steady_clock::now();
+    if (std::getenv("PW_DBG")) fprintf(stderr, "gather+cull %.2f send %.2f shadow %.2f (%d tris, %zu casters) cams %.2f (%d tris)\n",
+        std::chrono::duration<double, std::milli>(T0 - started).count(), std::chrono::duration<double, std::milli>(T1 - T0).count(),
+        std::chrono::duration<double, std::milli>(T2 - T1).count(), tri1 - tri0, listA.size(), std::chrono::duration<double, std::milli>(T3 - T2).count(), stats.triangles - tri1);
     if (uiList) {
         stats.uiCommands = int(uiList->commands.size());
         drawUi(*uiList, width, height);

@@ -1,0 +1,114 @@
+// Missions 1 to 3 played headless through real input, as a player would: joystick holds walk the
+// husband to the car and push the wheelchair, driving-panel touches drive the car to granny's
+// pick-up point and back home, and the wife carries the trays; popups are pressed. The tests read
+// the events: the steps' log lines, the covers, the success popups, LevelState.
+
+#include "tests/e2e/game/GameE2E.h"
+
+#include <gtest/gtest.h>
+
+namespace pw {
+namespace {
+
+std::string firstError(const e2e::Run& run) { return run.errors().empty() ? "" : run.errors().front(); }
+std::int64_t frameOf(const Json& event) { return event.is_null() ? -1 : event["frame"].get<std::int64_t>(); }
+std::vector<std::int64_t> panelFrames(const e2e::Run& run, const char* name, bool active) {
+    std::vector<std::int64_t> out;
+    for (auto& e : run.find({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
+    return out;
+}
+int logCount(const e2e::Run& run, const char* text) { return int(run.find({{"type", "log"}, {"text", text}}).size()); }
+/// Game seconds from the start popup's OK to the success popup (headless: 60 frames a second).
+double playSeconds(const e2e::Run& run) {
+    Json ok = run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 2}});
+    auto success = panelFrames(run, "SuccessPopup", true);
+    if (ok.is_null() || success.empty()) return -1;
+    return double(success.front() - frameOf(ok)) / 60.0;
+}
+
+TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
+    e2e::Game game;
+    e2e::Run run = game.play("mission1_drive.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+
+    // Boarding: the screen cover for 1 s, the driving panel instead of the joystick.
+    auto faderOn = panelFrames(run, "Fader", true), faderOff = panelFrames(run, "Fader", false);
+    ASSERT_GE(faderOn.size(), 2u) << "boarding and the pick-up cut";
+    ASSERT_GE(faderOff.size(), 2u);
+    EXPECT_NEAR(double(faderOff[0] - faderOn[0]), 60, 2);
+    // The pick-up point took granny behind its cover, which faded out in 2 s.
+    auto coverOn = panelFrames(run, "PassengerCover", true), coverOff = panelFrames(run, "PassengerCover", false);
+    ASSERT_EQ(coverOn.size(), 1u);
+    ASSERT_EQ(coverOff.size(), 1u);
+    EXPECT_NEAR(double(coverOff[0] - coverOn[0]), 120, 2);
+    // Both camera cuts ran: pick-up (3 s) and drop-off (4 s).
+    EXPECT_EQ(logCount(run, "camswitch  sfd"), 2);
+    EXPECT_EQ(logCount(run, "camswitch  sfsssd3"), 1);
+    EXPECT_EQ(logCount(run, "camswitch  sfsssd4"), 1);
+    // The drop-off's success: popup, mission 1's interstitial, cleared then reset by the popup.
+    ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
+    EXPECT_EQ(run.ads("interstitial").back(), 7);
+    auto state = run.values("LevelState");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0]["CurrentLevel"], 1);
+    EXPECT_EQ(state[0]["current_player_type"], "husband");
+    std::cout << "mission 1 played in " << playSeconds(run) << " s of game time\n";
+    EXPECT_GT(playSeconds(run), 15);
+}
+
+TEST(PlayerMissionsE2E, MissionTwoPushTheWheelchairToGrannysRoom) {
+    e2e::Game game;
+    game.seed([](Store& s) { s.setInt("Level", 1); });
+    e2e::Run run = game.play("mission2_wheelchair.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
+    EXPECT_EQ(run.ads("interstitial").back(), 8);
+    auto state = run.values("LevelState");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0]["CurrentLevel"], 2);
+    EXPECT_EQ(state[0]["onlywalke"], true);
+    // The walk reached the room only through the joystick: the husband never boarded the car.
+    EXPECT_EQ(logCount(run, "fadescreen"), 0);
+    std::cout << "mission 2 played in " << playSeconds(run) << " s of game time\n";
+    EXPECT_GT(playSeconds(run), 10);
+}
+
+TEST(PlayerMissionsE2E, MissionThreeTheWifeCarriesBothTraysCountingTheStepsDown) {
+    e2e::Game game;
+    game.seed([](Store& s) { s.setInt("Level", 2); });
+    e2e::Run run = game.play("mission3_trays.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    auto state = run.values("LevelState");
+    ASSERT_EQ(state.size(), 4u);
+    std::vector<int> steps;
+    for (auto& v : state) steps.push_back(v["totallevelstep"].get<int>());
+    EXPECT_EQ(steps, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(state[0]["current_player_type"], "wife");
+    EXPECT_EQ(logCount(run, "call arrive at pickdrop mang"), 2);
+    EXPECT_EQ(logCount(run, "call arrive at drop mngr "), 2);
+    EXPECT_EQ(logCount(run, "name : after string .compaerfruittray"), 2);
+    EXPECT_EQ(logCount(run, "name : after string .compaerpaistrytray"), 2);
+    ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
+    EXPECT_EQ(run.ads("interstitial").back(), 8);
+    std::cout << "mission 3 played in " << playSeconds(run) << " s of game time\n";
+}
+
+TEST(PlayerMissionsE2E, MissionOneFailedOnPurposeAfterBoardingShowsTheFailurePopup) {
+    e2e::Game game;
+    e2e::Run run = game.playLines({
+        R"({"until": {"type": "panel", "name": "StartPopup", "active": true}, "timeout": 5})",
+        R"({"press": "GameManagerMaster.startok"})",
+        R"({"joystick": [1.0, 0.0], "hold": 1.0})",
+        R"({"joystick": [0.0, 1.0], "hold": 3.0})",
+        R"({"call": "LevelManager.TriggerFail"})",
+        R"({"until": {"type": "panel", "name": "FailPopup", "active": true}, "timeout": 5})",
+        R"({"quit": true})",
+    });
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    EXPECT_EQ(logCount(run, "fadescreen"), 1) << "boarded the car first";
+    EXPECT_TRUE(panelFrames(run, "SuccessPopup", true).empty());
+    EXPECT_EQ(run.ads("interstitial").back(), 7);
+}
+
+} // namespace
+} // namespace pw
