@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Autopilot.h"
 #include "app/Frontend.h"
 #include "app/ScriptRunner.h"
 #include "app/WindowFrontend.h"
@@ -47,6 +48,7 @@ App::App(AppOptions options) : options_(std::move(options)) {}
 App::~App() {
     // Services go before the World they plug into; the store commits what is left as it closes.
     script_.reset();
+    autopilot_.reset();
     scenes_.reset();
     if (world_) world_->clear();
     physics_.reset();
@@ -166,6 +168,7 @@ int App::loop() {
         ++frames;
         if (events_) std::fflush(events_);
         if (script_ && script_->failed()) return kExitScript;
+        if (autopilot_ && autopilot_->failed()) return kExitScript;
         if (world.app().quitRequested()) break;
         if (script_ && script_->finished()) break;
     }
@@ -219,6 +222,11 @@ int App::run() {
     }
     createFrontend();
     if (!frontend_) return kExitUsage;
+    if (options_.autoplay) {
+        AutopilotSettings autopilot;
+        autopilot.printLines = options_.events != "-"; // its lines would break the JSON on stdout
+        autopilot_ = std::make_unique<Autopilot>(world, autopilot);
+    }
     if (int code = startScene(); code != kExitOk) return code;
 
     std::signal(SIGINT, onSignal);

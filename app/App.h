@@ -14,6 +14,7 @@ namespace pw {
 
 class AdService;
 class AnimationSystem;
+class Autopilot;
 class AudioSystem;
 class Frontend;
 class Input;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<Autopilot> autopilot_;
     bool scriptShoots_ = false; ///< the script has a screenshot line
     std::FILE* events_ = nullptr;
     bool eventsOwned_ = false;

@@ -32,7 +32,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     app.add_option("--events", out.events, "Write events as JSON lines to FILE, or - for stdout");
     app.add_flag("--check-scenes", out.checkScenes,
                  "Load every scene of the build list and every template, list every problem (exit 1 if any)");
-    app.add_flag("--autoplay", out.autoplay, "A bot plays every mission (not available yet)");
+    app.add_flag("--autoplay", out.autoplay, "A bot plays the whole game from the first screen through the same input a player uses (exit 3 when a stage cannot be done)");
     app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (headless: drawn offscreen)");
     try {
         app.parse(argc, argv);
@@ -41,8 +41,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
         return code == 0 ? kExitOk : kExitUsage;
     }
     if (!seed.empty()) out.seed = std::stoull(seed);
-    if (out.autoplay) {
-        stdErr << "pellworth: --autoplay is not available yet (the autopilot comes with the missions)\n";
+    if (out.autoplay && !out.script.empty()) {
+        stdErr << "pellworth: --autoplay and --script both drive the input; use one of them\n";
         return kExitUsage;
     }
     return std::nullopt;

@@ -68,13 +68,15 @@ void ScriptRunner::tick() {
         if (s == Status::Failed) return;
         ++next_;
         started_ = false;
-        history_.clear();
+        // After a tap the next line sees what the tap did (history was restarted at the tap).
+        if (!tapFrame_) history_.clear();
         if (step.kind == ScriptStep::Kind::Quit) return;
     }
 }
 
 void ScriptRunner::begin(const ScriptStep& step) {
     started_ = true;
+    tapFrame_ = 0;
     startTime_ = world_.time().unscaledTime;
     startFrame_ = world_.time().frameCount;
     if (step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Joystick ||
@@ -132,9 +134,15 @@ ScriptRunner::Status ScriptRunner::run(const ScriptStep& step) {
 
 ScriptRunner::Status ScriptRunner::press(const ScriptStep& step) {
     if (Ui* ui = world_.services().get<Ui>()) {
-        // The player's path: a touch at the button's centre, through the hit test.
+        // The player's path: a touch at the button's centre, through the hit test. The touch is
+        // handled in this frame's input phase; the next line starts once it has been.
+        if (tapFrame_) return world_.time().frameCount > tapFrame_ ? Status::Done : Status::Running;
         std::string why;
-        if (ui->tapButtonCalling(step.name, &why)) return Status::Done;
+        if (ui->tapButtonCalling(step.name, &why)) {
+            tapFrame_ = world_.time().frameCount;
+            history_.clear();
+            return Status::Running;
+        }
         if (elapsed() + 1e-9 >= kScriptWaitSeconds)
             return fail(step, fmt::format("no active button calls {} within {} s: {}", step.name, kScriptWaitSeconds, why));
         return Status::Running;
@@ -163,8 +171,13 @@ ScriptRunner::Status ScriptRunner::press(const ScriptStep& step) {
 
 ScriptRunner::Status ScriptRunner::click(const ScriptStep& step) {
     if (Ui* ui = world_.services().get<Ui>()) {
+        if (tapFrame_) return world_.time().frameCount > tapFrame_ ? Status::Done : Status::Running;
         std::string why;
-        if (ui->tapObject(step.name, &why)) return Status::Done;
+        if (ui->tapObject(step.name, &why)) {
+            tapFrame_ = world_.time().frameCount;
+            history_.clear();
+            return Status::Running;
+        }
         if (elapsed() + 1e-9 >= kScriptWaitSeconds)
             return fail(step, fmt::format("cannot tap {} within {} s: {}", step.name, kScriptWaitSeconds, why));
         return Status::Running;

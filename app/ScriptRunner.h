@@ -51,6 +51,7 @@ private:
     std::string failure_;
     double startTime_ = 0;
     std::int64_t startFrame_ = 0;
+    std::int64_t tapFrame_ = 0; ///< frame in which a press/click line queued its touch
     std::vector<Json> history_; ///< events since the current line began (the first: since the start)
     std::function<bool(const std::string&)> screenshot_;
     int listener_ = 0;

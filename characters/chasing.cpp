@@ -252,7 +252,7 @@ PW_REGISTER_COMPONENT(chasing) {
         .order(30);
 }
 
-PW_REGISTER_STATIC_RECORD(chasing, "chasing") {
+PW_REGISTER_STATIC_RECORD(chasing, "chasing.lastpoint") {
     record.field("lastpoint", &chasing::lastpoint).reset([] { chasing::lastpoint = 0; });
 }
 

@@ -238,7 +238,6 @@ void w3() {
     double build = micros(t0, Clock::now());
     nav.bake();
     double bake = nav.lastBakeMicros();
-    std::fprintf(stderr, "polys %d\n", nav.polygonCount());
     auto q0 = Clock::now();
     long points = 0;
     int found = 0;

@@ -147,7 +147,7 @@ bool Impl::bake() {
     cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = int(std::floor(s.agentClimb / cfg.ch));
     cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = 0;
+    cfg.maxEdgeLen = int(12 / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;

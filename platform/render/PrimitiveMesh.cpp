@@ -159,7 +159,8 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail) {
     struct Level {
         int seg, rings, small, smallRings, wheel;
     };
-    constexpr Level levels[kMeshDetailLevels] = {{16, 10, 8, 6, 12}, {10, 6, 6, 4, 8}, {6, 4, 4, 3, 6}};
+    // At the coarse level a door's knobs (a few per cent of its width) are under a pixel and left out.
+    constexpr Level levels[kMeshDetailLevels] = {{16, 10, 8, 6, 12}, {10, 6, 6, 4, 8}, {6, 4, 0, 0, 4}};
     const Level& l = levels[std::clamp(detail, 0, kMeshDetailLevels - 1)];
     const int seg = l.seg, rings = l.rings, small = l.small, smallRings = l.smallRings, wheel = l.wheel;
     switch (shape) {
@@ -178,8 +179,10 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail) {
         b.box({0.45f, 0, 0}, {0.1f, 1, 1}, shade(0.7f));
         b.box({0, 0.46f, 0}, {0.8f, 0.08f, 1}, shade(0.7f));
         b.box({0, -0.04f, 0}, {0.8f, 0.92f, 0.6f});
-        b.sphere({0.28f, -0.04f, -0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
-        b.sphere({0.28f, -0.04f, 0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
+        if (small > 0) {
+            b.sphere({0.28f, -0.04f, -0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
+            b.sphere({0.28f, -0.04f, 0.38f}, 0.05f, small, smallRings, fixed(0.85f, 0.7f, 0.25f));
+        }
         break;
     case PrimitiveShape::Table:
         b.box({0, 0.45f, 0}, {1, 0.1f, 1});

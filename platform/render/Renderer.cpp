@@ -43,7 +43,7 @@ constexpr int kMeshCount = kShapeCount * kMeshDetailLevels;
 /// about 1.7 times a curve's radius, a facet then strays from the true outline by about a pixel.
 constexpr float kCoarseBelow = 13, kMediumBelow = 35;
 
-int detailFor(float boundingRadius) { return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
+int detailFor(float boundingRadius) { if (getenv("PW_DETAIL")) return atoi(getenv("PW_DETAIL")); return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
 
 std::array<bool, kShapeCount> shapesWithLevels() {
     std::array<bool, kShapeCount> out{};

@@ -18,11 +18,13 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams; // unlit, receives shadows, -, -
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+// Colour and flags are the same at a triangle's three corners (a mesh's parts share no vertices),
+// so they are flat: nothing to interpolate. The light's projection is orthographic (w = 1).
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vColor;
-out vec4 vShadow;
-out vec2 vFlags;
+flat out vec4 vColor;
+out vec3 vShadow;
+flat out vec2 vFlags;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -31,7 +33,7 @@ void main() {
     mat3 m3 = mat3(model);
     vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
     vColor = aTint.a > 0.5 ? vec4(aTint.rgb * iColor.rgb, iColor.a) : vec4(aTint.rgb, iColor.a);
-    vShadow = uLightViewProj * world;
+    vShadow = (uLightViewProj * world).xyz;
     vFlags = iParams.xy;
     gl_Position = uViewProj * world;
 }
@@ -40,9 +42,9 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vColor;
-in vec4 vShadow;
-in vec2 vFlags;
+flat in vec4 vColor;
+in vec3 vShadow;
+flat in vec2 vFlags;
 uniform vec3 uLightDir;      // direction the light travels
 uniform vec3 uLightColor;    // colour x intensity; zero when there is no sun
 uniform vec3 uAmbient;
@@ -60,7 +62,7 @@ out vec4 fragColor;
 
 float shadowFactor(vec3 n) {
     if (uShadowOn == 0 || vFlags.y < 0.5) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
     float ref = p.z - (0.0015 + 0.004 * slope);

@@ -154,9 +154,9 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
         {"{\"frames\": 1}\n{\"wait\": \n", "line 2: column"},
         {"{\"call\": \"DemoCounter.add\", \"args\": [\"many\"]}\n", "DemoCounter.add: argument 1: expected a number, got a string"},
         {"{\"until\": {\"type\": \"scene\", \"name\": \"Nowhere\"}, \"timeout\": 0.5}\n", "no event matched within 0.5 s"},
-        {"{\"click\": \"Canvas/Hidden\"}\n", "no active button named Canvas/Hidden within 10 s"},
+        {"{\"click\": \"Canvas/Hidden\"}\n", "Canvas/Hidden within 10 s"},
         {"{\"inspect\": \"Nothing.here\"}\n", "'Nothing.here' is neither a class-level record nor a component type"},
-        {"{\"screenshot\": \"a.png\"}\n", "screenshots need the renderer"},
+        {"{\"screenshot\": \"/nonexistent-dir/a.png\"}\n", "cannot write the screenshot /nonexistent-dir/a.png"},
     };
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script);
@@ -180,8 +180,7 @@ TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
     for (const Case& c : std::vector<Case>{{"--bogus", "--bogus"},
                                            {"--frames lots", "--frames"},
                                            {"--seed -3", "--seed"},
-                                           {"--autoplay", "--autoplay is not available yet"},
-                                           {"--screenshot x.png", "--screenshot is not available yet"}}) {
+                                           {"--autoplay --script x.jsonl", "use one of them"}}) {
         SCOPED_TRACE(c.args);
         RunResult r = run(c.args);
         EXPECT_EQ(r.exit, 2);
@@ -193,6 +192,22 @@ TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
     RunResult version = run("--version");
     EXPECT_EQ(version.exit, 0);
     EXPECT_THAT(version.out, HasSubstr("pellworth 0."));
+}
+
+TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {
+    std::filesystem::path shot = dir_ / "menu.png";
+    std::filesystem::path scripted = dir_ / "scripted.png";
+    RunResult r = run("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
+    EXPECT_EQ(r.exit, 0) << r.err;
+    RunResult s = run("--headless --scene DemoMenu --script " +
+                      file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
+    EXPECT_EQ(s.exit, 0) << s.err;
+    for (const auto& png : {shot, scripted}) {
+        std::ifstream in(png, std::ios::binary);
+        char magic[8] = {};
+        in.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
+    }
 }
 
 TEST_F(AppE2ETest, AnUnknownStartSceneEndsTheRun) {
