@@ -433,7 +433,9 @@ void Autopilot::State::playMission() {
     GameObject* player = walker();
     if (!player) {
         releaseAll();
-        waitingFor = "the joystick to be given a character to walk";
+        waitingFor = fmt::format("the joystick or the driving panel to show (joystick {}, driving panel {}, car {})",
+                                 shown("Canvas/joystick") ? "on" : "off", shown("Canvas/CarControls") ? "on" : "off",
+                                 shown("FamilyCar") ? "on" : "off");
         return;
     }
     walkTo(*player, *goalObject, goalPath);

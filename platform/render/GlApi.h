@@ -33,6 +33,7 @@ namespace pw::gl {
     X(DeleteTextures, PFNGLDELETETEXTURESPROC) X(BindTexture, PFNGLBINDTEXTUREPROC)                    \
     X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(TexImage2D, PFNGLTEXIMAGE2DPROC)                        \
     X(TexParameteri, PFNGLTEXPARAMETERIPROC) X(PixelStorei, PFNGLPIXELSTOREIPROC)                      \
+    X(TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                                                           \
     X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC) X(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)    \
     X(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC) X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) \
     X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC)                                       \

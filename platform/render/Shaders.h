@@ -4,18 +4,33 @@
 
 namespace pw::shaders {
 
+// [SECTION] instances ---------------------------------------------------------------------------
+
+/// Instances live in a float texture, six texels each (model columns, colour, flags), 256 to a row.
+/// A mesh's vertex buffer holds `uBatch` copies of the shape with the copy number in aCopy, so one
+/// GL instance draws uBatch primitives: instance i = uFirstInstance + gl_InstanceID * uBatch + aCopy.
+inline constexpr const char* kInstanceFetch = R"(
+layout(location = 3) in float aCopy;
+uniform highp sampler2D uInstances;
+uniform int uFirstInstance;
+uniform int uBatch;
+ivec2 instanceTexel() {
+    int i = uFirstInstance + gl_InstanceID * uBatch + int(aCopy);
+    return ivec2((i % 256) * 6, i / 256);
+}
+mat4 instanceModel(ivec2 at) {
+    return mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+}
+)";
+
 // [SECTION] lit primitives ----------------------------------------------------------------------
 
+/// Follows kInstanceFetch.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTint;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams; // unlit, receives shadows, -, -
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 // Colour and flags are the same at a triangle's three corners (a mesh's parts share no vertices),
@@ -26,7 +41,10 @@ flat out vec4 vColor;
 out vec3 vShadow;
 flat out vec2 vFlags;
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    ivec2 at = instanceTexel();
+    mat4 model = instanceModel(at);
+    vec4 iColor = texelFetch(uInstances, at + ivec2(4, 0), 0);
+    vec4 iParams = texelFetch(uInstances, at + ivec2(5, 0), 0); // unlit, receives shadows, -, -
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // The inverse transpose of a rotation-and-scale matrix, without inverting it: M S^-2.
@@ -101,15 +119,12 @@ void main() {
 
 // [SECTION] shadow depth ------------------------------------------------------------------------
 
+/// Follows kInstanceFetch.
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    gl_Position = uLightViewProj * instanceModel(instanceTexel()) * vec4(aPosition, 1.0);
 }
 )";
 
