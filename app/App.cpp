@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/CharacterMover.h"
+#include "platform/physics/CarController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Ui.h"
 #include "platform/scene/SceneManager.h"
@@ -58,6 +59,7 @@ App::~App() {
     ui_.reset();
     input_.reset();
     if (storeSystem_ && world_) world_->removeSystem(storeSystem_);
+    if (carKeysSystem_ && world_) world_->removeSystem(carKeysSystem_);
     store_.reset();
     if (logSink_) Log::removeSink(logSink_);
     if (world_ && eventListener_) world_->events().unlisten(eventListener_);
@@ -136,6 +138,16 @@ bool App::createServices(std::string& error) {
                          [](GameObject& o, Vec3 delta) {
                              if (auto* mover = o.getComponent<CharacterMover>()) mover->move(delta);
                          }});
+
+    // On the desktop the arrow keys and WASD also work the driving panel of every car that takes
+    // input (a car whose panel is off ignores them).
+    carKeysSystem_ = world.addSystem(Phase::PreUpdate, [](World& w) {
+        Input* in = w.services().get<Input>();
+        if (!in) return;
+        bool up = in->getKey(Key::Up) || in->getKey(Key::W), down = in->getKey(Key::Down) || in->getKey(Key::S);
+        bool left = in->getKey(Key::Left) || in->getKey(Key::A), right = in->getKey(Key::Right) || in->getKey(Key::D);
+        for (CarController* car : w.findObjectsOfType<CarController>()) car->setKeys(up, down, left, right);
+    });
     return true;
 }
 

@@ -19,7 +19,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,6 +32,9 @@ constexpr const char* kMainMenu = "MainMenu";
 constexpr const char* kSelection = "VehicleSelection";
 constexpr const char* kMissionScene = "CrazyLevelScene";
 constexpr int kMissions = 5;
+/// The mission during which the bot opens the tutorial and plays the search task (the walking
+/// husband is the player then); the mission itself is then played from its start.
+constexpr int kSearchMission = 2;
 
 /// Fingers of the bot's held touches (taps use the UI's own tap finger).
 constexpr int kFingerA = 11;
@@ -111,7 +113,7 @@ struct Autopilot::State {
     float therapyLastY = 0;
     int therapyStill = 0;
 
-    // The tutorial and the search task (played once, in mission 1, before its drive).
+    // The tutorial and the search task (played once, at the start of kSearchMission).
     enum class Search { NotYet, Tutorial, Searching, Done } search = Search::NotYet;
     int searchTries = 0;
     double searchStart = 0;
@@ -344,15 +346,15 @@ bool Autopilot::State::popups() {
     if (shown("Canvas/SuccessPopup")) {
         releaseAll();
         if (search == Search::Searching) {
-            // The ball was found: the search task's own success. Mission 1 itself (the drive to
-            // granny) is then played from its start.
+            // The ball was found: the search task's own success. The mission itself is then
+            // played from its start.
             if (tapCalling("GameManagerMaster.Restart")) {
                 search = Search::Done;
                 report({{"stage", "search"}, {"mission", mission}, {"result", "success"}, {"seconds", now() - searchStart}},
                        fmt::format("search task success: the ball found ({:.1f} s of game time); mission {} played from its start",
                                    now() - searchStart, mission));
                 stage.clear();
-                progress("mission 1 to start again after the search task");
+                progress("the mission to start again after the search task");
             }
             return true;
         }
@@ -398,7 +400,7 @@ bool Autopilot::State::popups() {
 }
 
 void Autopilot::State::playMission() {
-    if (mission == 1 && !std::getenv("PW_NOSEARCH") && searchTask()) return;
+    if (mission == kSearchMission && searchTask()) return;
     if (GameObject* panel = shown("Canvas/TherapyPanel")) return therapy(*panel);
     if (GameObject* panel = shown("Canvas/QuizPanel")) return quiz(*panel);
     auto it = missionGoals().find(mission);

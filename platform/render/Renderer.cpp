@@ -63,6 +63,19 @@ struct GpuInstance {
     float params[4]; ///< unlit, receives shadows
 };
 static_assert(sizeof(GpuInstance) == 96);
+/// Instances per row of the instance texture (six RGBA float texels each; see kInstanceFetch).
+constexpr int kInstancesPerRow = 256;
+constexpr int kTexelsPerInstance = int(sizeof(GpuInstance) / 16);
+/// A mesh's vertex buffer repeats the shape up to this many vertices, so that one GL instance
+/// draws several primitives: the software rasteriser's fixed cost is per GL instance.
+constexpr int kBatchVertices = 256;
+/// The texture unit the vertex shaders read instances from.
+constexpr int kInstanceUnit = 3;
+
+struct BatchVertex {
+    MeshVertex vertex;
+    float copy; ///< which copy of the shape in the batch
+};
 
 /// A primitive found in the scene this frame.
 struct Item {
@@ -90,7 +103,8 @@ struct PointLightItem {
 
 struct ShapeMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
+    GLsizei indexCount = 0; ///< of one copy of the shape
+    int batch = 1;          ///< copies in the buffers
     Vec3 boundsCentre{0};
     float boundsRadius = 0;
 };
@@ -141,8 +155,8 @@ struct Renderer::Impl {
 
     Program mesh, depth, sky, line, ui;
     std::array<ShapeMesh, kMeshCount> shapes;
-    GLuint instanceBuffer = 0;
-    std::size_t instanceCapacity = 0; ///< instances the buffer's storage holds
+    GLuint instanceTexture = 0;
+    int instanceRows = 0; ///< rows of kInstancesPerRow the texture's storage holds
     GLuint emptyVao = 0;
     GLuint lineVao = 0, lineBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0, uiIndexBuffer = 0;
@@ -180,7 +194,7 @@ struct Renderer::Impl {
 
     ~Impl();
     bool setUp();
-    bool buildProgram(Program& p, const char* vertex, const char* fragment, const char* name);
+    bool buildProgram(Program& p, const std::string& vertex, const char* fragment, const char* name);
     GLint uniform(Program& p, const char* name);
     void createShapes();
     bool ensureFrame(int width, int height);
@@ -198,7 +212,8 @@ struct Renderer::Impl {
     void drawUi(const UiDrawList& list, int width, int height);
     const Sprite* sprite(const std::string& name);
     void uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges);
-    void bindInstanceAttributes(std::size_t firstInstance);
+    /// Draws a range's primitives with the bound program (which reads instances).
+    void drawInstances(GLuint program, const DrawRange& r);
 };
 
 // [SECTION] GL helpers ---------------------------------------------------------------------------
@@ -245,7 +260,7 @@ GLint Renderer::Impl::uniform(Program& p, const char* name) {
     return loc;
 }
 
-bool Renderer::Impl::buildProgram(Program& p, const char* vertex, const char* fragment, const char* name) {
+bool Renderer::Impl::buildProgram(Program& p, const std::string& vertex, const char* fragment, const char* name) {
     std::string header = gl.es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
                                : "#version 330 core\n";
     GLuint vs = gl.CreateShader(GL_VERTEX_SHADER), fs = gl.CreateShader(GL_FRAGMENT_SHADER);
@@ -279,13 +294,13 @@ Renderer::Impl::~Impl() {
         gl.DeleteBuffers(1, &s.vbo);
         gl.DeleteBuffers(1, &s.ibo);
     }
-    GLuint buffers[] = {instanceBuffer, lineBuffer, uiBuffer, uiIndexBuffer};
-    gl.DeleteBuffers(4, buffers);
+    GLuint buffers[] = {lineBuffer, uiBuffer, uiIndexBuffer};
+    gl.DeleteBuffers(3, buffers);
     GLuint vaos[] = {emptyVao, lineVao, uiVao};
     gl.DeleteVertexArrays(3, vaos);
     for (auto& [name, s] : sprites) gl.DeleteTextures(1, &s.texture);
-    GLuint textures[] = {shadowTexture, fontTexture, whiteTexture};
-    gl.DeleteTextures(3, textures);
+    GLuint textures[] = {shadowTexture, fontTexture, whiteTexture, instanceTexture};
+    gl.DeleteTextures(4, textures);
     gl.DeleteFramebuffers(1, &shadowFbo);
     gl.DeleteFramebuffers(1, &frameFbo);
     gl.DeleteRenderbuffers(1, &frameColor);
@@ -295,7 +310,6 @@ Renderer::Impl::~Impl() {
 }
 
 void Renderer::Impl::createShapes() {
-    gl.GenBuffers(1, &instanceBuffer);
     for (int s = 0; s < kMeshCount; ++s) {
         int shape = shapeOfMesh(s), detail = s % kMeshDetailLevels;
         if (meshIndex(shape, detail) != s) continue; // the same mesh as level 0
@@ -304,41 +318,60 @@ void Renderer::Impl::createShapes() {
         m.indexCount = GLsizei(data.indices.size());
         m.boundsCentre = (data.boundsMin + data.boundsMax) * 0.5f;
         m.boundsRadius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+        m.batch = std::max(1, kBatchVertices / std::max<int>(1, int(data.vertices.size())));
+        std::vector<BatchVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        vertices.reserve(data.vertices.size() * std::size_t(m.batch));
+        indices.reserve(data.indices.size() * std::size_t(m.batch));
+        for (int copy = 0; copy < m.batch; ++copy) {
+            auto base = std::uint32_t(vertices.size());
+            for (const MeshVertex& v : data.vertices) vertices.push_back({v, float(copy)});
+            for (std::uint32_t i : data.indices) indices.push_back(base + i);
+        }
         gl.GenVertexArrays(1, &m.vao);
         gl.BindVertexArray(m.vao);
         gl.GenBuffers(1, &m.vbo);
         gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(BatchVertex)), vertices.data(), GL_STATIC_DRAW);
         gl.GenBuffers(1, &m.ibo);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+        auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
         gl.EnableVertexAttribArray(0);
-        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, position)));
         gl.EnableVertexAttribArray(1);
-        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, normal)));
         gl.EnableVertexAttribArray(2);
-        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
-        gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        for (GLuint a = 3; a <= 8; ++a) {
-            gl.EnableVertexAttribArray(a);
-            gl.VertexAttribDivisor(a, 1);
-        }
+        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, tint)));
+        gl.EnableVertexAttribArray(3);
+        gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(BatchVertex, copy)));
     }
     gl.BindVertexArray(0);
+    gl.GenTextures(1, &instanceTexture);
+    gl.BindTexture(GL_TEXTURE_2D, instanceTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Renderer::Impl::bindInstanceAttributes(std::size_t firstInstance) {
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    auto base = firstInstance * sizeof(GpuInstance);
-    for (GLuint a = 0; a < 6; ++a)
-        gl.VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance), reinterpret_cast<void*>(base + a * 16));
+void Renderer::Impl::drawInstances(GLuint program, const DrawRange& r) {
+    const ShapeMesh& m = shapes[std::size_t(r.mesh)];
+    Program& p = program == depth.id ? depth : mesh;
+    gl.Uniform1i(uniform(p, "uFirstInstance"), GLint(r.first));
+    gl.Uniform1i(uniform(p, "uBatch"), m.batch);
+    gl.BindVertexArray(m.vao);
+    auto glInstances = GLsizei((r.count + std::size_t(m.batch) - 1) / std::size_t(m.batch));
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount * m.batch, GL_UNSIGNED_INT, nullptr, glInstances);
+    ++stats.drawCalls;
+    stats.triangles += int(r.count) * m.indexCount / 3;
 }
 
 bool Renderer::Impl::setUp() {
     description = std::string(reinterpret_cast<const char*>(gl.GetString(GL_VERSION))) + " | " +
                   reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-    if (!buildProgram(mesh, shaders::kMeshVertex, shaders::kMeshFragment, "mesh") ||
-        !buildProgram(depth, shaders::kDepthVertex, shaders::kDepthFragment, "shadow") ||
+    const std::string fetch = shaders::kInstanceFetch;
+    if (!buildProgram(mesh, fetch + shaders::kMeshVertex, shaders::kMeshFragment, "mesh") ||
+        !buildProgram(depth, fetch + shaders::kDepthVertex, shaders::kDepthFragment, "shadow") ||
         !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky") ||
         !buildProgram(line, shaders::kLineVertex, shaders::kLineFragment, "line") ||
         !buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui"))
@@ -411,6 +444,9 @@ bool Renderer::Impl::setUp() {
 
     gl.UseProgram(mesh.id);
     gl.Uniform1i(uniform(mesh, "uShadowMap"), 2);
+    gl.Uniform1i(uniform(mesh, "uInstances"), kInstanceUnit);
+    gl.UseProgram(depth.id);
+    gl.Uniform1i(uniform(depth, "uInstances"), kInstanceUnit);
     gl.UseProgram(ui.id);
     gl.Uniform1i(uniform(ui, "uFont"), 0);
     gl.Uniform1i(uniform(ui, "uImage"), 1);
@@ -485,16 +521,23 @@ void Renderer::Impl::gather(const World& world) {
 
 void Renderer::Impl::uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges) {
     // Appends the items grouped by mesh; `ranges` index into gpuInstances.
+    // Each run is padded to whole batches of its mesh with empty instances (a zero matrix that
+    // folds every vertex onto the origin: the triangles have no area and are dropped).
     std::array<std::size_t, kMeshCount> counts{};
     for (const auto& [it, mesh] : list) ++counts[std::size_t(mesh)];
     std::array<std::size_t, kMeshCount> start{};
     std::size_t offset = gpuInstances.size();
     for (int s = 0; s < kMeshCount; ++s) {
+        std::size_t n = counts[std::size_t(s)];
         start[std::size_t(s)] = offset;
-        if (counts[std::size_t(s)]) ranges.push_back({s, offset, counts[std::size_t(s)]});
-        offset += counts[std::size_t(s)];
+        if (!n) continue;
+        ranges.push_back({s, offset, n});
+        auto batch = std::size_t(shapes[std::size_t(s)].batch);
+        offset += (n + batch - 1) / batch * batch;
     }
-    gpuInstances.resize(offset);
+    GpuInstance empty{};
+    empty.model[15] = 1;
+    gpuInstances.resize(offset, empty);
     for (const auto& [it, mesh] : list) {
         GpuInstance& g = gpuInstances[start[std::size_t(mesh)]++];
         std::memcpy(g.model, glm::value_ptr(it->model), sizeof g.model);
@@ -579,15 +622,10 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     gl.UseProgram(depth.id);
     setMat4(gl, uniform(depth, "uLightViewProj"), lightViewProj);
     for (const DrawRange& r : shadowRanges) {
-        const ShapeMesh& m = shapes[std::size_t(r.mesh)];
         bool both = twoSided(shapeOfMesh(r.mesh));
         if (both) gl.Disable(GL_CULL_FACE);
-        gl.BindVertexArray(m.vao);
-        bindInstanceAttributes(r.first);
-        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+        drawInstances(depth.id, r);
         if (both) gl.Enable(GL_CULL_FACE);
-        ++stats.drawCalls;
-        stats.triangles += int(r.count) * m.indexCount / 3;
     }
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
@@ -595,15 +633,19 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
 }
 
 void Renderer::Impl::sendInstances() {
-    // One upload a frame for the shadow map and every camera. The buffer keeps its storage and
-    // grows (by half again) only when a frame needs more.
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (gpuInstances.size() > instanceCapacity) {
-        instanceCapacity = std::max<std::size_t>(gpuInstances.size() + gpuInstances.size() / 2, 256);
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(GpuInstance)), nullptr, GL_DYNAMIC_DRAW);
+    // One upload a frame for the shadow map and every camera, in whole rows. The texture keeps its
+    // storage and grows (by half again) only when a frame needs more.
+    int rows = int((gpuInstances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+    gpuInstances.resize(std::size_t(rows) * kInstancesPerRow);
+    gl.ActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+    gl.BindTexture(GL_TEXTURE_2D, instanceTexture);
+    if (rows > instanceRows) {
+        instanceRows = std::max(rows + rows / 2, 4);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstancesPerRow * kTexelsPerInstance, instanceRows, 0, GL_RGBA, GL_FLOAT, nullptr);
     }
-    if (!gpuInstances.empty())
-        gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gpuInstances.size() * sizeof(GpuInstance)), gpuInstances.data());
+    if (rows > 0)
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstancesPerRow * kTexelsPerInstance, rows, GL_RGBA, GL_FLOAT, gpuInstances.data());
+    gl.ActiveTexture(GL_TEXTURE0);
 }
 
 // [SECTION] camera passes ------------------------------------------------------------------------
@@ -707,15 +749,10 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
     gl.Disable(GL_BLEND);
     auto drawRanges = [&](const std::vector<DrawRange>& ranges) {
         for (const DrawRange& r : ranges) {
-            const ShapeMesh& m = shapes[std::size_t(r.mesh)];
             bool both = twoSided(shapeOfMesh(r.mesh));
             if (both) gl.Disable(GL_CULL_FACE);
-            gl.BindVertexArray(m.vao);
-            bindInstanceAttributes(r.first);
-            gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+            drawInstances(mesh.id, r);
             if (both) gl.Enable(GL_CULL_FACE);
-            ++stats.drawCalls;
-            stats.triangles += int(r.count) * m.indexCount / 3;
         }
     };
     drawRanges(ranges.opaque);
