@@ -139,14 +139,14 @@ bool App::createServices(std::string& error) {
                              if (auto* mover = o.getComponent<CharacterMover>()) mover->move(delta);
                          }});
 
-    // On the desktop the arrow keys and WASD also work the driving panel of every car that takes
-    // input (a car whose panel is off ignores them).
+    // On the desktop the arrow keys, WASD and a gamepad's left stick (the input's stick) also work
+    // the driving panel of every car that takes input (a car whose panel is off ignores them).
     carKeysSystem_ = world.addSystem(Phase::PreUpdate, [](World& w) {
         Input* in = w.services().get<Input>();
         if (!in) return;
-        bool up = in->getKey(Key::Up) || in->getKey(Key::W), down = in->getKey(Key::Down) || in->getKey(Key::S);
-        bool left = in->getKey(Key::Left) || in->getKey(Key::A), right = in->getKey(Key::Right) || in->getKey(Key::D);
-        for (CarController* car : w.findObjectsOfType<CarController>()) car->setKeys(up, down, left, right);
+        Vec2 stick = in->stick();
+        for (CarController* car : w.findObjectsOfType<CarController>())
+            car->setKeys(stick.y > 0.5f, stick.y < -0.5f, stick.x < -0.5f, stick.x > 0.5f);
     });
     return true;
 }

@@ -93,6 +93,7 @@ struct Autopilot::State {
     int firstMission = 0;     ///< the first mission played in this run (a store may hold progress)
     double missionStart = 0;
     std::string lastScene;
+    bool awaitingReload = false; ///< a tapped button reloads the scene: nothing to do until it has
 
     // Held touches: finger -> the object held.
     std::map<int, Ref<GameObject>> holds;
@@ -268,6 +269,7 @@ void Autopilot::State::tick() {
     const std::string& scene = world.activeScene().name;
     if (scene != lastScene) {
         lastScene = scene;
+        awaitingReload = false;
         releaseAll();
         progress("the scene " + scene + " to be played");
     }
@@ -307,6 +309,7 @@ void Autopilot::State::selection() {
 // [SECTION] The mission scene ------------------------------------------------------------------------
 
 void Autopilot::State::missionScene() {
+    if (awaitingReload) return;
     if (popups()) return;
     int level = currentLevel();
     int stored = storedLevel();
@@ -349,6 +352,7 @@ bool Autopilot::State::popups() {
             // The ball was found: the search task's own success. The mission itself is then
             // played from its start.
             if (tapCalling("GameManagerMaster.Restart")) {
+                awaitingReload = true;
                 search = Search::Done;
                 report({{"stage", "search"}, {"mission", mission}, {"result", "success"}, {"seconds", now() - searchStart}},
                        fmt::format("search task success: the ball found ({:.1f} s of game time); mission {} played from its start",
@@ -365,7 +369,10 @@ bool Autopilot::State::popups() {
                    fmt::format("mission {} success ({:.1f} s of game time)", level, now() - missionStart));
             progress(fmt::format("the next mission after mission {}", level));
         }
-        if (tapCalling("GameManagerMaster.nextLevel")) progress("the next mission to load");
+        if (tapCalling("GameManagerMaster.nextLevel")) {
+            awaitingReload = true;
+            progress("the next mission to load");
+        }
         return true;
     }
     if (shown("Canvas/SkipPopup")) {
@@ -377,6 +384,7 @@ bool Autopilot::State::popups() {
     if (shown("Canvas/FailPopup")) {
         releaseAll();
         if (tapCalling("GameManagerMaster.Restart")) {
+            awaitingReload = true;
             if (search == Search::Searching) {
                 search = Search::NotYet;
                 report({{"stage", "search"}, {"mission", mission}, {"result", "caught_retry"}},

@@ -213,7 +213,7 @@ struct Renderer::Impl {
     const Sprite* sprite(const std::string& name);
     void uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges);
     /// Draws a range's primitives with the bound program (which reads instances).
-    void drawInstances(GLuint program, const DrawRange& r);
+    void drawInstances(Program& program, const DrawRange& r);
 };
 
 // [SECTION] GL helpers ---------------------------------------------------------------------------
@@ -354,9 +354,8 @@ void Renderer::Impl::createShapes() {
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Renderer::Impl::drawInstances(GLuint program, const DrawRange& r) {
+void Renderer::Impl::drawInstances(Program& p, const DrawRange& r) {
     const ShapeMesh& m = shapes[std::size_t(r.mesh)];
-    Program& p = program == depth.id ? depth : mesh;
     gl.Uniform1i(uniform(p, "uFirstInstance"), GLint(r.first));
     gl.Uniform1i(uniform(p, "uBatch"), m.batch);
     gl.BindVertexArray(m.vao);
@@ -624,7 +623,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     for (const DrawRange& r : shadowRanges) {
         bool both = twoSided(shapeOfMesh(r.mesh));
         if (both) gl.Disable(GL_CULL_FACE);
-        drawInstances(depth.id, r);
+        drawInstances(depth, r);
         if (both) gl.Enable(GL_CULL_FACE);
     }
     gl.Disable(GL_CULL_FACE);
@@ -751,7 +750,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
         for (const DrawRange& r : ranges) {
             bool both = twoSided(shapeOfMesh(r.mesh));
             if (both) gl.Disable(GL_CULL_FACE);
-            drawInstances(mesh.id, r);
+            drawInstances(mesh, r);
             if (both) gl.Enable(GL_CULL_FACE);
         }
     };

@@ -1,7 +1,7 @@
 #pragma once
 // Drives a car through a fixed list of timed steps with the driving panel's own operations, as a
 // player pressing its buttons would: the CarRoad demo runs headless with it. Each step is logged
-// with the car's speed and place: "PlayerCar: accelerate for 3.00 s (speed 0.0 units/s at 0.0, 0.0)".
+// with the car's speed and place: "PlayerCar: accelerate for 3.00 s (speed 0.0 units/s at 0.0, 1.0, 0.0)".
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
