@@ -79,6 +79,7 @@ struct Autopilot::State {
     World& world;
     AutopilotSettings settings;
     int system = 0;
+    int listener = 0;
 
     bool finished = false;
     bool failed = false;
@@ -715,9 +716,16 @@ void Autopilot::State::finish() {
 Autopilot::Autopilot(World& world, AutopilotSettings settings) : state_(std::make_unique<State>(world, settings)) {
     // Before the input service (-100), so that what it queues applies in the same frame.
     state_->system = world.addSystem(Phase::Input, [this](World&) { state_->tick(); }, -190);
+    // A reload of the same scene (next mission, restart) shows only as its scene event.
+    state_->listener = world.events().listen([this](const Json& e) {
+        if (e.value("type", "") == "scene") state_->awaitingReload = false;
+    });
 }
 
-Autopilot::~Autopilot() { state_->world.removeSystem(state_->system); }
+Autopilot::~Autopilot() {
+    state_->world.events().unlisten(state_->listener);
+    state_->world.removeSystem(state_->system);
+}
 
 bool Autopilot::finished() const { return state_->finished; }
 bool Autopilot::failed() const { return state_->failed; }

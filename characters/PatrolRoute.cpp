@@ -44,8 +44,7 @@ void PatrolRoute::StickToGround() {
         if (auto hit = physics->raycast(point, -kUp, kGroundRay, kDefaultRaycastLayers)) point = hit->point + kUp * 0.1f;
 }
 
-using PatrolRouteType = PatrolRoute;
-PW_REGISTER_COMPONENT_NAMED(PatrolRouteType, "NavigationAI.PatrolRoute") {
+PW_REGISTER_COMPONENT(PatrolRoute) {
     type.field("patrolPoints", &PatrolRoute::patrolPoints)
         .field("navMeshAgent", &PatrolRoute::navMeshAgent)
         .field("destination", &PatrolRoute::destination)
