@@ -1,6 +1,8 @@
 // Frame cost and startup of the windowed renderer (SDL offscreen driver or Xvfb, Mesa llvmpipe):
 //   - BM_CrowdFrame: 3,000 primitives + a full HUD at 1280 x 720, one World frame + present per
-//     iteration; prints CPU time per frame, draw calls, and the renderer's own time.
+//     iteration; prints CPU time per frame (the main thread's: llvmpipe's vertex processing and
+//     triangle setup run there, its rasteriser threads do not count), draw calls, primitives drawn
+//     and cast into the shadow map, triangles, and the renderer's own wall time.
 //   - BM_StartupToFirstFrame: window, context, renderer (shaders, meshes, font atlas), the demo
 //     scene and the first presented frame.
 
@@ -57,6 +59,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = maxDrawCalls;
     state.counters["instances"] = window.stats().instances;
+    state.counters["shadow_casters"] = window.stats().shadowCasters;
     state.counters["triangles"] = window.stats().triangles;
     state.counters["render_ms"] = renderMs / double(state.iterations());
     state.counters["width"] = window.width();

@@ -87,11 +87,12 @@ void collect(World& world, Geometry& g) {
     std::vector<int> t;
     world.visit([&](GameObject& o) {
         auto* walkable = o.getComponent<NavWalkable>();
-        Rigidbody* rb = o.getComponent<Rigidbody>();
-        bool dynamicBody = rb && rb->isActiveAndEnabled() && !rb->isKinematic;
         bool any = false;
         for (Collider* c : o.getComponents<Collider>()) {
             if (!c->isActiveAndEnabled() || c->isTrigger || dynamic_cast<CharacterMover*>(c)) continue;
+            // Colliders that move with a dynamic body (on its object or below it) are not ground.
+            Rigidbody* rb = c->attachedRigidbody();
+            bool dynamicBody = rb && rb->isActiveAndEnabled() && !rb->isKinematic;
             if (dynamicBody && !walkable) continue;
             c->appendWorldTriangles(v, t);
             any = true;

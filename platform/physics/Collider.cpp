@@ -11,7 +11,11 @@
 
 namespace pw {
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>()) return rb;
+    return nullptr;
+}
 
 void Collider::onEnable() {
     if (PhysicsWorld* p = physicsOf(*this)) p->impl().colliderEnabled(*this);

@@ -4,8 +4,10 @@
 // A trigger reports enter and leave to the components of both objects; a solid collider blocks
 // and reports collision enter when a rigid body is involved.
 //
-// Colliders on an object with a Rigidbody move with that body (one compound shape); the others
-// are static, and follow their object's transform when it is moved (kinematic-like).
+// Solid colliders on an object with a Rigidbody, and on its children (down to a child with a body
+// of its own), move with that body as one compound shape; their contacts are reported to the
+// collider's object and to the body's. Triggers and the other colliders are static, and follow
+// their object's transform when it is moved (kinematic-like).
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -41,7 +43,7 @@ public:
     Vec3 center{0}; ///< offset from the object's origin, local units
 
     [[nodiscard]] virtual ShapeDesc shape() const = 0;
-    /// The Rigidbody this collider moves with (on its own object), or null.
+    /// The Rigidbody this collider moves with (on its object or the nearest parent with one), or null.
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
     /// Whether the collider is in the physics now (enabled, active, and a physics service exists).
     [[nodiscard]] bool inPhysics() const { return obj_ != nullptr; }

@@ -61,6 +61,16 @@ private:
 
 float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
+/// The objects told about a collider's contacts: its own, and its body's when the body sits on a
+/// parent object.
+std::vector<Ref<GameObject>> receiversOf(const Collider* c) {
+    std::vector<Ref<GameObject>> out;
+    if (!c) return out;
+    out.emplace_back(c->gameObject());
+    if (Rigidbody* rb = c->attachedRigidbody(); rb && &rb->gameObject() != &c->gameObject()) out.emplace_back(rb->gameObject());
+    return out;
+}
+
 } // namespace
 
 // [SECTION] shapes -------------------------------------------------------------------------------
@@ -194,18 +204,67 @@ void Impl::flushDirty() {
 void Impl::colliderEnabled(Collider& c) {
     c.order_ = nextOrder++;
     markDirty(c.gameObject());
+    if (GameObject* owner = compoundOwner(c)) markDirty(*owner);
 }
 
 void Impl::colliderDisabled(Collider& c) {
     sendExitsFor(c);
+    // The body that held it in its compound (if any) is found before the collider leaves it.
+    Ref<GameObject> owner;
+    if (c.obj_ && c.obj_->object != &c.gameObject()) owner = Ref<GameObject>(*c.obj_->object);
     rebuild(c.gameObject());
+    if (GameObject* o = owner.get()) rebuild(*o);
 }
 
-void Impl::rigidbodyChanged(Rigidbody& rb, bool now) {
+void Impl::rigidbodyChanged(Rigidbody& rb, bool now) { rebuildTree(rb.gameObject(), now); }
+
+void Impl::rebuildTree(GameObject& object, bool now) {
     if (now)
-        rebuild(rb.gameObject());
+        rebuild(object);
     else
-        markDirty(rb.gameObject());
+        markDirty(object);
+    for (Transform* child : object.transform().children()) {
+        GameObject& g = child->gameObject();
+        if (!g.getComponents<Collider>().empty() || !child->children().empty()) rebuildTree(g, now);
+    }
+}
+
+void Impl::collectChildSolids(const Transform& t, std::vector<Collider*>& out) {
+    for (Transform* child : t.children()) {
+        GameObject& g = child->gameObject();
+        if (!g.activeInHierarchy() || g.getComponent<Rigidbody>()) continue; // a body of its own
+        for (Collider* c : g.getComponents<Collider>())
+            if (c->isActiveAndEnabled() && !c->isTrigger && !dynamic_cast<CharacterMover*>(c)) out.push_back(c);
+        collectChildSolids(*child, out);
+    }
+}
+
+GameObject* Impl::compoundOwner(const Collider& c) {
+    if (c.isTrigger || dynamic_cast<const CharacterMover*>(&c)) return nullptr;
+    if (c.gameObject().getComponent<Rigidbody>()) return nullptr;
+    for (Transform* t = c.transform().parent(); t; t = t->parent())
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>())
+            return rb->isActiveAndEnabled() ? &t->gameObject() : nullptr;
+    return nullptr;
+}
+
+btTransform Impl::partTransform(const GameObject& body, const Collider& c, Vec3 bodyScale) {
+    btTransform local = btTransform::getIdentity();
+    if (&c.gameObject() == &body) {
+        local.setOrigin(toBt(c.center * bodyScale));
+        return local;
+    }
+    const Transform& bt = body.transform();
+    Quat inv = glm::inverse(bt.rotation());
+    local.setOrigin(toBt(inv * (c.transform().transformPoint(c.center) - bt.position())));
+    local.setRotation(toBt(glm::normalize(inv * c.transform().rotation())));
+    return local;
+}
+
+std::uint64_t Impl::versionBelow(const GameObject& object, const GameObject& body) {
+    std::uint64_t v = 0;
+    for (const Transform* t = &object.transform(); t && t != &body.transform(); t = t->parent()) v += t->version() + 1;
+    return v;
 }
 
 void Impl::removeObjects(GameObject& object) {
@@ -239,9 +298,10 @@ void Impl::rebuild(GameObject& object) {
         if (!c->isActiveAndEnabled()) continue;
         if (rb && !c->isTrigger && !dynamic_cast<CharacterMover*>(c))
             solids.push_back(c);
-        else
+        else if (!compoundOwner(*c)) // a solid collider below a body is part of that body
             alone.push_back(c);
     }
+    if (rb) collectChildSolids(object.transform(), solids);
     if (!rb && alone.empty()) return;
     auto& list = objects[&object];
     if (rb)
@@ -260,23 +320,29 @@ std::unique_ptr<PhysObj> Impl::makeObj(GameObject& object, Rigidbody* rb, std::v
     o->layer = object.layer();
     if (rb) {
         std::vector<std::pair<Collider*, std::unique_ptr<btCollisionShape>>> parts;
-        for (Collider* c : colliders)
-            if (auto s = makeShape(*c, o->scale, true, *o)) parts.emplace_back(c, std::move(s));
+        for (Collider* c : colliders) {
+            Vec3 scale = &c->gameObject() == &object ? o->scale : c->transform().lossyScale();
+            if (auto s = makeShape(*c, scale, true, *o)) parts.emplace_back(c, std::move(s));
+        }
         if (parts.empty()) {
             o->shapes.push_back(std::make_unique<btEmptyShape>());
             o->rootShape = o->shapes.back().get();
-        } else if (parts.size() == 1 && parts[0].first->center == Vec3(0)) {
+        } else if (parts.size() == 1 && parts[0].first->center == Vec3(0) && &parts[0].first->gameObject() == &object) {
             o->colliders.push_back(parts[0].first);
+            o->partVersions.push_back(0);
+            o->partScales.push_back(o->scale);
             o->shapes.push_back(std::move(parts[0].second));
             o->rootShape = o->shapes.back().get();
         } else {
             auto compound = std::make_unique<btCompoundShape>(true, int(parts.size()));
             for (auto& [c, s] : parts) {
-                btTransform local = btTransform::getIdentity();
-                local.setOrigin(toBt(c->center * o->scale));
-                compound->addChildShape(local, s.get());
+                compound->addChildShape(partTransform(object, *c, o->scale), s.get());
                 c->childIndex_ = int(o->colliders.size());
                 o->colliders.push_back(c);
+                bool foreign = &c->gameObject() != &object;
+                o->partVersions.push_back(foreign ? versionBelow(c->gameObject(), object) : 0);
+                o->partScales.push_back(foreign ? c->transform().lossyScale() : o->scale);
+                o->foreignParts = o->foreignParts || foreign;
                 o->shapes.push_back(std::move(s));
             }
             o->rootShape = compound.get();
@@ -421,6 +487,34 @@ void Impl::refreshPairs(PhysObj& o) {
     addToWorld(o);
 }
 
+bool Impl::syncParts(PhysObj& o) {
+    auto* compound = static_cast<btCompoundShape*>(o.rootShape);
+    bool moved = false;
+    for (std::size_t i = 0; i < o.colliders.size(); ++i) {
+        Collider* c = o.colliders[i];
+        if (&c->gameObject() == o.object) continue;
+        std::uint64_t v = versionBelow(c->gameObject(), *o.object);
+        if (v == o.partVersions[i]) continue;
+        o.partVersions[i] = v;
+        if (glm::length(c->transform().lossyScale() - o.partScales[i]) > 1e-4f) return false; // needs new shapes
+        compound->updateChildTransform(int(i), partTransform(*o.object, *c, o.scale), false);
+        moved = true;
+    }
+    if (!moved) return true;
+    compound->recalculateLocalAabb();
+    btRigidBody* b = o.body();
+    float m = b->getInvMass() > 0 ? 1 / b->getInvMass() : 0;
+    if (m > 0) {
+        btVector3 inertia(0, 0, 0);
+        compound->calculateLocalInertia(m, inertia);
+        b->setMassProps(m, inertia);
+        b->updateInertiaTensor();
+    }
+    b->activate(true);
+    if (o.co->getBroadphaseHandle()) dynamics->updateSingleAabb(o.co.get());
+    return true;
+}
+
 void Impl::syncTransforms() {
     std::vector<Ref<GameObject>> rescaled;
     for (auto& [object, list] : objects) {
@@ -443,6 +537,10 @@ void Impl::syncTransforms() {
                     refresh = true;
                 }
                 setFromTransform(*o, o->dynamic);
+            }
+            if (o->foreignParts && !syncParts(*o)) {
+                rescaled.emplace_back(object);
+                break;
             }
             if (refresh) refreshPairs(*o);
         }
@@ -534,16 +632,22 @@ void Impl::reportContacts() {
     std::erase_if(contactPairs, [&](const auto& kv) { return kv.second.seen != steps; });
 
     for (auto& [a, b] : exits) {
-        if (a && b) world.sendTriggerExit(a->gameObject(), *b);
-        if (a && b) world.sendTriggerExit(b->gameObject(), *a);
+        for (auto& to : receiversOf(a.get()))
+            if (to && b) world.sendTriggerExit(*to, *b);
+        for (auto& to : receiversOf(b.get()))
+            if (to && a) world.sendTriggerExit(*to, *a);
     }
     for (auto& e : enters) {
         if (e.trigger) {
-            if (e.a && e.b) world.sendTriggerEnter(e.a->gameObject(), *e.b);
-            if (e.a && e.b) world.sendTriggerEnter(e.b->gameObject(), *e.a);
+            for (auto& to : receiversOf(e.a.get()))
+                if (to && e.b) world.sendTriggerEnter(*to, *e.b);
+            for (auto& to : receiversOf(e.b.get()))
+                if (to && e.a) world.sendTriggerEnter(*to, *e.a);
         } else {
-            if (e.a && e.b) world.sendCollisionEnter(e.a->gameObject(), e.ca);
-            if (e.a && e.b) world.sendCollisionEnter(e.b->gameObject(), e.cb);
+            for (auto& to : receiversOf(e.a.get()))
+                if (to && e.b) world.sendCollisionEnter(*to, e.ca);
+            for (auto& to : receiversOf(e.b.get()))
+                if (to && e.a) world.sendCollisionEnter(*to, e.cb);
         }
     }
 }
@@ -563,8 +667,10 @@ void Impl::sendExitsFor(Collider& c) {
     std::erase_if(contactPairs, [&](const auto& kv) { return kv.second.a.get() == &c || kv.second.b.get() == &c; });
     Ref<Collider> self(c);
     for (auto& other : others) {
-        if (other && self) world.sendTriggerExit(other->gameObject(), *self);
-        if (other && self) world.sendTriggerExit(self->gameObject(), *other);
+        for (auto& to : receiversOf(other.get()))
+            if (to && self) world.sendTriggerExit(*to, *self);
+        for (auto& to : receiversOf(self.get()))
+            if (to && other) world.sendTriggerExit(*to, *other);
     }
 }
 

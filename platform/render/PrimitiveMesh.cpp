@@ -159,8 +159,10 @@ MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail) {
     struct Level {
         int seg, rings, small, smallRings, wheel;
     };
-    // At the coarse level a door's knobs (a few per cent of its width) are under a pixel and left out.
-    constexpr Level levels[kMeshDetailLevels] = {{16, 10, 8, 6, 12}, {10, 6, 6, 4, 8}, {6, 4, 0, 0, 4}};
+    // Segments come in fours so every level reaches the shape's full width along X and Z, and rings
+    // in twos for the equator. At the coarse level a door's knobs (a few per cent of its width) are
+    // under a pixel and left out.
+    constexpr Level levels[kMeshDetailLevels] = {{16, 10, 8, 6, 12}, {12, 6, 8, 4, 8}, {8, 4, 0, 0, 4}};
     const Level& l = levels[std::clamp(detail, 0, kMeshDetailLevels - 1)];
     const int seg = l.seg, rings = l.rings, small = l.small, smallRings = l.smallRings, wheel = l.wheel;
     switch (shape) {

@@ -41,9 +41,9 @@ constexpr int kMeshCount = kShapeCount * kMeshDetailLevels;
 /// Detail by drawn size: a bounding radius below the first figure (pixels on screen, texels in the
 /// shadow map) takes the coarse mesh, below the second the medium one. With the bounding sphere
 /// about 1.7 times a curve's radius, a facet then strays from the true outline by about a pixel.
-constexpr float kCoarseBelow = 13, kMediumBelow = 35;
+constexpr float kCoarseBelow = 22, kMediumBelow = 50;
 
-int detailFor(float boundingRadius) { if (getenv("PW_DETAIL")) return atoi(getenv("PW_DETAIL")); return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
+int detailFor(float boundingRadius) { return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
 
 std::array<bool, kShapeCount> shapesWithLevels() {
     std::array<bool, kShapeCount> out{};
@@ -599,6 +599,7 @@ Mat4 Renderer::Impl::cullShadowCasters(const Camera& reference, const RenderSett
     }
     shadowRanges.clear();
     uploadInstances(casters, shadowRanges);
+    stats.shadowCasters = int(casters.size());
     return lightViewProj;
 }
 
@@ -957,19 +958,10 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     }
     if (cameraRanges.size() < cameras.size()) cameraRanges.resize(cameras.size());
     for (std::size_t i = 0; i < cameras.size(); ++i) cullCamera(*cameras[i], cameraRanges[i]);
-    auto T0 = std::chrono::steady_clock::now();
     sendInstances();
-    auto T1 = std::chrono::steady_clock::now();
-    int tri0 = stats.triangles;
     if (shadowOn) shadowPass(lightViewProj);
-    auto T2 = std::chrono::steady_clock::now();
-    int tri1 = stats.triangles;
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], cameraRanges[i], rs, sun, lightViewProj, shadowOn);
-    auto T3 = std::chrono::steady_clock::now();
-    if (std::getenv("PW_DBG")) fprintf(stderr, "gather+cull %.2f send %.2f shadow %.2f (%d tris, %zu casters) cams %.2f (%d tris)\n",
-        std::chrono::duration<double, std::milli>(T0 - started).count(), std::chrono::duration<double, std::milli>(T1 - T0).count(),
-        std::chrono::duration<double, std::milli>(T2 - T1).count(), tri1 - tri0, listA.size(), std::chrono::duration<double, std::milli>(T3 - T2).count(), stats.triangles - tri1);
     if (uiList) {
         stats.uiCommands = int(uiList->commands.size());
         drawUi(*uiList, width, height);

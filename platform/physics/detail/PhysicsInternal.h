@@ -35,6 +35,11 @@ struct PhysObj {
     GameObject* object = nullptr;
     Rigidbody* rb = nullptr;
     std::vector<Collider*> colliders; ///< a body's compound children in order, else one
+    /// Per compound child on a child object of the body: the transform versions from that object
+    /// up to the body (0 for the body's own colliders), to follow local moves.
+    std::vector<std::uint64_t> partVersions;
+    std::vector<Vec3> partScales; ///< the lossy scale each compound child's shape was made for
+    bool foreignParts = false; ///< some compound children sit on child objects
     std::unique_ptr<btCollisionObject> co;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
@@ -121,6 +126,16 @@ struct Impl {
     /// Rebuilds every collision object of `object` from its enabled colliders and body.
     void rebuild(GameObject& object);
     void removeObjects(GameObject& object);
+    /// Rebuilds `object` and every object below it that has colliders (a body came or went).
+    void rebuildTree(GameObject& object, bool now);
+    /// The solid colliders of `object`'s children that move with its body (down to another body).
+    static void collectChildSolids(const Transform& t, std::vector<Collider*>& out);
+    /// The object whose active body holds this solid collider in its compound, when it is not the
+    /// collider's own object (a collider on a child of a body); else null.
+    [[nodiscard]] static GameObject* compoundOwner(const Collider& c);
+    /// The compound child transform of a collider, relative to its body object (unscaled frame).
+    [[nodiscard]] static btTransform partTransform(const GameObject& body, const Collider& c, Vec3 bodyScale);
+    [[nodiscard]] static std::uint64_t versionBelow(const GameObject& object, const GameObject& body);
     std::unique_ptr<PhysObj> makeObj(GameObject& object, Rigidbody* rb, std::vector<Collider*> colliders);
     void addToWorld(PhysObj& o);
     void removeFromWorld(PhysObj& o);
@@ -130,6 +145,9 @@ struct Impl {
     // The step ------------------------------------------------------------------------------
     void step(float dt);
     void syncTransforms();
+    /// Follows local moves of a body's colliders on child objects; false when one was rescaled
+    /// (the body must be rebuilt).
+    bool syncParts(PhysObj& o);
     void writeBack();
     void syncJoints();
     void reportContacts();

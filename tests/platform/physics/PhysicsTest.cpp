@@ -311,5 +311,62 @@ TEST_F(PhysicsFixture, BadMeshIsReportedAndSkipped) {
     EXPECT_NE(errors[0].find("triangle index 7"), std::string::npos);
 }
 
+
+// A body built from colliders on child objects (a cart with its wheels as child spheres): one
+// compound body that rests on its children, reports their contacts to both objects, follows a
+// child moved locally and loses a child collider that is switched off.
+TEST_F(PhysicsFixture, ChildCollidersOfABodyAreOneCompoundBody) {
+    floor();
+    GameObject& cart = world.createObject("Cart");
+    cart.transform().setPosition({0, 2, 0});
+    cart.addComponent<Rigidbody>();
+    auto* cartLog = cart.addComponent<Recorder>();
+    GameObject& wheelL = world.createObject("WheelL");
+    wheelL.transform().setParent(&cart.transform(), false);
+    wheelL.transform().setLocalPosition({-1, -0.5f, 0});
+    wheelL.addComponent<SphereCollider>()->radius = 0.5f;
+    auto* wheelLog = wheelL.addComponent<Recorder>();
+    GameObject& wheelR = world.createObject("WheelR");
+    wheelR.transform().setParent(&cart.transform(), false);
+    wheelR.transform().setLocalPosition({1, -0.5f, 0});
+    auto* right = wheelR.addComponent<SphereCollider>();
+    right->radius = 0.5f;
+    auto* rightLog = wheelR.addComponent<Recorder>();
+    frames(180);
+
+    // Floor + one body: the wheels are no colliders of their own.
+    EXPECT_EQ(physics.objectCount(), 2);
+    // It rests on its wheels: their bottoms on the floor, the cart 1 unit up, level.
+    EXPECT_NEAR(cart.transform().position().y, 1.0f, 0.05f);
+    EXPECT_NEAR(wheelL.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(wheelR.transform().position().y, 0.5f, 0.05f);
+    // Each wheel's contacts go to the wheel and to the cart.
+    EXPECT_GE(wheelLog->count("collide:Floor"), 1);
+    EXPECT_GE(rightLog->count("collide:Floor"), 1);
+    EXPECT_EQ(cartLog->count("collide:Floor"), wheelLog->count("collide:Floor") + rightLog->count("collide:Floor"));
+
+    auto hit = physics.raycast({1, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, right);
+    EXPECT_EQ(hit->rigidbody, cart.getComponent<Rigidbody>());
+    EXPECT_EQ(right->attachedRigidbody(), cart.getComponent<Rigidbody>());
+
+    // Moving a wheel out along the axle moves its shape with it.
+    wheelR.transform().setLocalPosition({2, -0.5f, 0});
+    frames(2); // at least one fixed step
+    hit = physics.raycast({2.0f, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, right);
+    EXPECT_NEAR(hit->point.y, 1.0f, 0.06f);
+
+    // Without the right wheel the cart tips onto its right side.
+    right->setEnabled(false);
+    frames(120);
+    EXPECT_EQ(physics.objectCount(), 2);
+    EXPECT_LT(cart.transform().position().y, 0.9f);
+    auto after = physics.raycast({2.0f, 5, 0}, {0, -1, 0});
+    EXPECT_TRUE(!after || after->collider != right);
+}
+
 } // namespace
 } // namespace pw::test

@@ -7,7 +7,6 @@
 #include "platform/render/RenderSettings.h"
 
 #include <fmt/format.h>
-#include <cstdlib>
 
 namespace pw {
 namespace {
@@ -140,14 +139,13 @@ DemoScene buildCrowdScene(World& world, int count, int width, int height) {
     const PrimitiveShape shapes[] = {PrimitiveShape::Box, PrimitiveShape::Sphere, PrimitiveShape::Capsule, PrimitiveShape::Cylinder,
                                      PrimitiveShape::Box, PrimitiveShape::Table, PrimitiveShape::LowWall, PrimitiveShape::Box,
                                      PrimitiveShape::Door, PrimitiveShape::Bed, PrimitiveShape::Car};
-    if (getenv("PW_COUNT")) count = atoi(getenv("PW_COUNT"));
     int side = 1;
     while (side * side < count) ++side;
     for (int i = 0; i < count; ++i) {
         int gx = i % side, gz = i / side;
         float hue = float(i % 7) / 7.0f;
         Color c{0.4f + 0.5f * hue, 0.8f - 0.5f * hue, 0.3f + 0.4f * float(i % 3) / 2.0f, 1};
-        primitive(world, "Crowd", getenv("PW_BOXES") ? PrimitiveShape(atoi(getenv("PW_BOXES"))) : shapes[std::size_t(i) % std::size(shapes)], {(float(gx) - float(side) / 2) * 1.2f, 0.5f, float(gz) * 1.2f},
+        primitive(world, "Crowd", shapes[std::size_t(i) % std::size(shapes)], {(float(gx) - float(side) / 2) * 1.2f, 0.5f, float(gz) * 1.2f},
                   Vec3(0.8f), c, nullptr, {0, float(i * 37 % 360), 0});
     }
     scene.redBoxRenderer = primitive(world, "RedBox", PrimitiveShape::Box, {0, 3, 0}, Vec3(1.5f), {0.9f, 0.08f, 0.06f, 1});

@@ -268,6 +268,26 @@ TEST_F(RenderTest, ShadowDarkensTheGroundUnderABox) {
     EXPECT_NEAR(px(shadowPoint, f).brightness(), px(litPoint, f).brightness(), 6);
 }
 
+TEST_F(RenderTest, ShadowMapTakesTheCastersWhoseShadowsCanReachTheView) {
+    simpleScene();
+    camera->transform().setPosition({0, 10, 0});
+    camera->transform().setEulerAngles({90, 0, 0}); // looking straight down at z -5.8 .. 5.8
+    GameObject& ground = world.createObject("Ground");
+    ground.transform().setLocalScale({3, 1, 3});
+    ground.addComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
+    sun->transform().setEulerAngles({60, 0, 0}); // shadows fall 0.58 units towards +Z per unit of height
+    // Out of the camera's view (beside the frustum at its height) but throwing its shadow onto the
+    // middle of the screen.
+    box({0, 8, -8 * std::tan(glm::radians(30.0f))}, {1, 1, 1, 1});
+    // Beyond the far edge of the view: its shadow falls further away still.
+    box({0, 1, 9}, {1, 1, 1, 1});
+    Frame f = draw();
+    EXPECT_EQ(window_->stats().instances, 1); // only the ground is in view
+    EXPECT_EQ(window_->stats().shadowCasters, 2);
+    Vec3 lit = camera->worldToScreenPoint({6, 0, 3});
+    EXPECT_LT(f.centre().brightness() + 120, f.at(int(lit.x), int(lit.y)).brightness()) << f.centre();
+}
+
 TEST_F(RenderTest, FogPullsDistantObjectsToTheFogColour) {
     simpleScene();
     auto* settings = world.findObjectOfType<RenderSettings>();

@@ -13,6 +13,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,23 +163,30 @@ TEST(PrimitiveMeshTest, EveryShapeIsWellFormedAndFillsItsDocumentedSize) {
         {PrimitiveShape::Car, Vec3(-0.5f), Vec3(0.5f), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(shapeName(c.shape));
-        MeshData m = buildPrimitiveMesh(c.shape);
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        expectNear(m.boundsMin, c.min, 0.02f);
-        expectNear(m.boundsMax, c.max, 0.02f);
-        int facingWrongWay = 0;
-        for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-            ASSERT_LT(m.indices[i + 2], m.vertices.size());
-            const MeshVertex& a = m.vertices[m.indices[i]];
-            Vec3 face = glm::cross(m.vertices[m.indices[i + 1]].position - a.position, m.vertices[m.indices[i + 2]].position - a.position);
-            ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << i / 3;
-            // Wound counter-clockwise about the outward normal, as the renderer's face culling expects.
-            if (glm::dot(face, a.normal) <= 0) ++facingWrongWay;
-            if (c.convex && glm::dot(face, a.position) <= 0) ++facingWrongWay;
+        std::size_t finerTriangles = 0;
+        for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
+            SCOPED_TRACE(fmt::format("{} detail {}", shapeName(c.shape), detail));
+            MeshData m = buildPrimitiveMesh(c.shape, detail);
+            ASSERT_FALSE(m.indices.empty());
+            // Each level drops facets from the one before; shapes without curves keep one mesh.
+            if (detail > 0 && primitiveHasDetailLevels(c.shape)) EXPECT_LT(m.indices.size(), finerTriangles);
+            if (detail > 0 && !primitiveHasDetailLevels(c.shape)) EXPECT_EQ(m.indices.size(), finerTriangles);
+            finerTriangles = m.indices.size();
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            expectNear(m.boundsMin, c.min, 0.02f);
+            expectNear(m.boundsMax, c.max, 0.02f);
+            int facingWrongWay = 0;
+            for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+                ASSERT_LT(m.indices[i + 2], m.vertices.size());
+                const MeshVertex& a = m.vertices[m.indices[i]];
+                Vec3 face = glm::cross(m.vertices[m.indices[i + 1]].position - a.position, m.vertices[m.indices[i + 2]].position - a.position);
+                ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << i / 3;
+                // Wound counter-clockwise about the outward normal, as the renderer's face culling expects.
+                if (glm::dot(face, a.normal) <= 0) ++facingWrongWay;
+                if (c.convex && glm::dot(face, a.position) <= 0) ++facingWrongWay;
+            }
+            EXPECT_EQ(facingWrongWay, 0);
         }
-        EXPECT_EQ(facingWrongWay, 0);
     }
 }
 
