@@ -454,7 +454,12 @@ TypeInfo& typeOf() {
         t.hooks = detail::hookMask<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             t.create = [] { return std::unique_ptr<Component>(new T()); };
-        t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        t.isInstance = [](const Component& c) {
+            if constexpr (std::is_same_v<T, Component>)
+                return true; // every component is one (and the cast below would be flagged as always true)
+            else
+                return dynamic_cast<const T*>(&c) != nullptr;
+        };
         return t;
     }();
     return info;

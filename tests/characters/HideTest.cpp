@@ -138,7 +138,13 @@ TEST(Hide, GrannysTouchOnAFreePlayerRunsTheCaughtSequenceOnceAndFailsThreeSecond
     EXPECT_TRUE(s.player->caught());
     EXPECT_TRUE(s.player->secondcam->activeSelf());
     EXPECT_EQ(s.player->campos.get(), &granny.gameObject().transform().child(0).child(0).gameObject());
-    s.w.run(2.9f);
+    // Granny's attack fires 1.7 s after the touch (her model has no animator here: a log line).
+    const std::string attack = "chasing Granny: mainmodal has no animation controller for \"attack\"";
+    s.w.run(1.6f);
+    EXPECT_EQ(s.w.countLog(attack), 0);
+    s.w.run(0.2f);
+    EXPECT_EQ(s.w.countLog(attack), 1) << "one attack for two touches";
+    s.w.run(1.1f);
     EXPECT_EQ(s.w.adsOf("interstitial").size(), adsBefore) << "no failure before 3 s";
     s.w.run(0.2f);
     auto ads = s.w.adsOf("interstitial");

@@ -37,6 +37,9 @@ void expectTutorialIntoSearch(const e2e::Run& run) {
     EXPECT_EQ(stopped, frameOf(opened));
     EXPECT_GT(running, frameOf(closed));
     EXPECT_LE(running - frameOf(closed), 2);
+    // The offer goes with its first press, so the search task is set up once.
+    Json offer = run.first({{"type", "panel"}, {"name", "TutorialButton"}, {"active", false}});
+    EXPECT_EQ(frameOf(offer), frameOf(opened));
     auto state = run.values("LevelState");
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[0]["CurrentLevel"], 1);
