@@ -14,6 +14,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Ui.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
@@ -140,11 +141,12 @@ bool App::createServices(std::string& error) {
                          }});
 
     // On the desktop the arrow keys, WASD and a gamepad's left stick (the input's stick) also work
-    // the driving panel of every car that takes input (a car whose panel is off ignores them).
+    // the driving panel of a car that takes input, but only while no on-screen joystick is up:
+    // while the player walks, the same keys move the character, never the car.
     carKeysSystem_ = world.addSystem(Phase::PreUpdate, [](World& w) {
         Input* in = w.services().get<Input>();
         if (!in) return;
-        Vec2 stick = in->stick();
+        Vec2 stick = w.findObjectOfType<Joystick>() ? Vec2(0) : in->stick();
         for (CarController* car : w.findObjectsOfType<CarController>())
             car->setKeys(stick.y > 0.5f, stick.y < -0.5f, stick.x < -0.5f, stick.x > 0.5f);
     });

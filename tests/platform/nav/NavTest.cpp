@@ -118,5 +118,26 @@ TEST_F(NavFixture, AgentsAvoidEachOtherAndDisabledAgentsIgnoreDestinations) {
     EXPECT_EQ(a.transform().position(), before);
 }
 
+// Paths to points off the mesh end where the nearest polygon of the whole search reach is: near
+// misses (inside the wall), points above and below the floor, and points far outside the room,
+// where the narrow first searches find nothing close enough.
+TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
+    ASSERT_TRUE(nav.bake());
+    const Vec3 from{-5, 0, -5};
+    const Vec3 probes[] = {{-2, 0.5f, 0},  {3, 1, 0.2f}, {0, -1.5f, 3}, {-4, 3, 4},   {6.5f, 0, 0},
+                           {14, 0, 2},     {30, 5, -3},  {-12, -4, 9}, {0, 0, 40},   {-35, 0, -35}};
+    for (Vec3 to : probes) {
+        auto nearest = nav.nearestPoint(to, 50);
+        ASSERT_TRUE(nearest) << to.x << "," << to.y << "," << to.z;
+        if (std::abs(nearest->y) > 0.2f) continue; // on top of the wall: not reachable from the floor
+        auto path = nav.findPath(from, to);
+        ASSERT_TRUE(path);
+        Vec3 end = path->points.back();
+        EXPECT_LT(glm::length(end - *nearest), 0.05f) << "to " << to.x << "," << to.y << "," << to.z << ": ended at " << end.x
+                                                       << "," << end.y << "," << end.z << ", nearest " << nearest->x << ","
+                                                       << nearest->y << "," << nearest->z;
+    }
+}
+
 } // namespace
 } // namespace pw::test

@@ -169,8 +169,12 @@ TEST(PrimitiveMeshTest, EveryShapeIsWellFormedAndFillsItsDocumentedSize) {
             MeshData m = buildPrimitiveMesh(c.shape, detail);
             ASSERT_FALSE(m.indices.empty());
             // Each level drops facets from the one before; shapes without curves keep one mesh.
-            if (detail > 0 && primitiveHasDetailLevels(c.shape)) EXPECT_LT(m.indices.size(), finerTriangles);
-            if (detail > 0 && !primitiveHasDetailLevels(c.shape)) EXPECT_EQ(m.indices.size(), finerTriangles);
+            if (detail > 0 && primitiveHasDetailLevels(c.shape)) {
+                EXPECT_LT(m.indices.size(), finerTriangles);
+            }
+            if (detail > 0 && !primitiveHasDetailLevels(c.shape)) {
+                EXPECT_EQ(m.indices.size(), finerTriangles);
+            }
             finerTriangles = m.indices.size();
             ASSERT_EQ(m.indices.size() % 3, 0u);
             expectNear(m.boundsMin, c.min, 0.02f);
