@@ -8,6 +8,8 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
@@ -44,11 +46,15 @@ struct MissionRig {
         AnimationSettings n;
         n.directory = PELLWORTH_SOURCE_DIR "/assets/anim";
         animation = std::make_unique<AnimationSystem>(world, n);
+        physics = std::make_unique<PhysicsWorld>(world);
+        nav = std::make_unique<NavMesh>(world, NavSettings{});
         scenes = std::make_unique<SceneManager>(world, PELLWORTH_SOURCE_DIR "/scenes");
     }
     ~MissionRig() {
         scenes.reset();
         world.clear();
+        nav.reset();
+        physics.reset();
         animation.reset();
         audio.reset();
         ads.reset();
@@ -65,6 +71,8 @@ struct MissionRig {
     World world;
     std::unique_ptr<Store> store;
     std::unique_ptr<Input> input;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<NavMesh> nav;
     std::unique_ptr<Ui> ui;
     std::unique_ptr<HouseAdProvider> ads;
     std::unique_ptr<AudioSystem> audio;

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace pw {
 namespace {
 
@@ -174,6 +177,342 @@ private:
     std::map<std::string, std::string, std::less<>> ids_;
 };
 
+/// The quick path for sound files: nlohmann's SAX events go straight into the ObjectDefs, only the
+/// component fields become JSON values (the registry reads those). It gives up, returning false,
+/// on the first thing that is not plainly right (malformed JSON, an unknown key or type, a bad
+/// value, a duplicate id or key, ...); the caller then runs the full parser above, which reports
+/// every problem with its message. So this path never has to produce a message of its own.
+class QuickParser {
+public:
+    using String = Json::string_t;
+
+    QuickParser(SceneDef& def, const SceneVocabulary& vocabulary, bool templateFile)
+        : def_(def), vocabulary_(vocabulary), templateFile_(templateFile) {}
+
+    bool run(std::string_view text) {
+        if (!Json::sax_parse(text.data(), text.data() + text.size(), this)) return false;
+        if (!finished_) return false;
+        for (ObjectDef& root : def_.roots) assignPaths(root, nullptr);
+        // Ids unique in the file.
+        std::sort(ids_.begin(), ids_.end());
+        return std::adjacent_find(ids_.begin(), ids_.end()) == ids_.end();
+    }
+
+    // SAX interface ------------------------------------------------------------------------------
+    bool null() { return inFields() ? put(Json(nullptr)) : false; }
+    bool boolean(bool v) {
+        if (inFields()) return put(Json(v));
+        if (top().kind != Kind::Object) return false;
+        Frame& f = top();
+        if (f.key == Key::Active) f.object->active = v;
+        else if (f.key == Key::Keep) {
+            if (v && !f.root) return false;
+            f.object->keep = v;
+        } else return false;
+        return true;
+    }
+    bool number_integer(Json::number_integer_t v) {
+        if (inFields()) return put(Json(v));
+        return number(double(v), static_cast<long long>(v), true, float(v));
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        if (inFields()) return put(Json(v));
+        return number(double(v), static_cast<long long>(v), true, float(v));
+    }
+    bool number_float(Json::number_float_t v, const String&) {
+        if (inFields()) return put(Json(v));
+        return number(v, 0, false, float(v));
+    }
+    bool string(String& s) {
+        if (inFields()) return put(Json(std::move(s)));
+        Frame& f = top();
+        if (f.kind == Kind::Component) {
+            if (f.key != Key::Type) return false;
+            f.typeName = std::move(s);
+            return true;
+        }
+        if (f.kind != Kind::Object) return false;
+        ObjectDef& o = *f.object;
+        switch (f.key) {
+        case Key::Id: return setId(o, std::move(s));
+        case Key::Name: o.name = std::move(s); return true;
+        case Key::Tag:
+            if (!vocabulary_.tags.empty() && !vocabulary_.tags.contains(s)) return false;
+            o.tag = std::move(s);
+            return true;
+        case Key::Layer: {
+            auto it = vocabulary_.layers.find(s);
+            if (it == vocabulary_.layers.end()) return false;
+            o.layer = it->second;
+            return true;
+        }
+        default: return false;
+        }
+    }
+    bool binary(Json::binary_t&) { return false; }
+
+    bool start_object(std::size_t) {
+        if (inFields()) return open(Json::object());
+        if (stack_.empty()) {
+            if (templateFile_) {
+                def_.roots.resize(1);
+                return beginObject(def_.roots[0], 0, true);
+            }
+            stack_.push_back(frame(Kind::Top));
+            return true;
+        }
+        Frame& f = top();
+        switch (f.kind) {
+        case Kind::Roots:
+            def_.roots.emplace_back();
+            return beginObject(def_.roots.back(), 0, true);
+        case Kind::Children: {
+            ObjectDef& parent = *f.object;
+            int depth = f.depth;
+            parent.children.emplace_back();
+            return beginObject(parent.children.back(), depth, false);
+        }
+        case Kind::Components: {
+            ++def_.componentCount;
+            ObjectDef* owner = f.object;
+            Frame c = frame(Kind::Component);
+            c.object = owner;
+            stack_.push_back(std::move(c));
+            return true;
+        }
+        case Kind::Component:
+            if (f.key != Key::Fields) return false;
+            f.fields = Json::object();
+            fields_.clear();
+            fields_.push_back(&f.fields);
+            return true;
+        default: return false;
+        }
+    }
+
+    bool key(String& k) {
+        if (inFields()) {
+            pendingKey_ = std::move(k);
+            return true;
+        }
+        Frame& f = top();
+        Key key = Key::None;
+        if (f.kind == Kind::Top) {
+            if (k != "objects") return false;
+            key = Key::Objects;
+        } else if (f.kind == Kind::Object) {
+            key = objectKey(k);
+        } else if (f.kind == Kind::Component) {
+            key = k == "type" ? Key::Type : k == "fields" ? Key::Fields : Key::None;
+        }
+        if (key == Key::None) return false;
+        std::uint32_t bit = 1u << unsigned(key);
+        if (f.seen & bit) return false; // a key given twice: the full parser decides what it means
+        f.seen |= bit;
+        f.key = key;
+        return true;
+    }
+
+    bool end_object() {
+        if (inFields()) {
+            fields_.pop_back();
+            return true;
+        }
+        Frame& f = top();
+        if (f.kind == Kind::Top) {
+            if (!(f.seen & (1u << unsigned(Key::Objects)))) return false;
+            stack_.pop_back();
+            finished_ = true;
+            return true;
+        }
+        if (f.kind == Kind::Object) {
+            stack_.pop_back();
+            if (stack_.empty()) finished_ = true;
+            return true;
+        }
+        if (f.kind == Kind::Component) {
+            if (!(f.seen & (1u << unsigned(Key::Type)))) return false;
+            const TypeInfo* type = findType(f.typeName);
+            if (!type || !type->create) return false;
+            ComponentDef cd;
+            cd.type = type;
+            cd.typeName = std::move(f.typeName);
+            if (f.fields.is_object()) cd.fields = std::move(f.fields);
+            ObjectDef* owner = f.object;
+            stack_.pop_back();
+            owner->components.push_back(std::move(cd));
+            return true;
+        }
+        return false;
+    }
+
+    bool start_array(std::size_t) {
+        if (inFields()) return open(Json::array());
+        if (stack_.empty()) return false;
+        Frame& f = top();
+        if (f.kind == Kind::Top) {
+            if (f.key != Key::Objects) return false;
+            stack_.push_back(frame(Kind::Roots));
+            return true;
+        }
+        if (f.kind != Kind::Object) return false;
+        Frame a = frame(Kind::Top);
+        a.object = f.object;
+        switch (f.key) {
+        case Key::Position: a.kind = Kind::Floats; a.floats = &f.object->position[0]; break;
+        case Key::Scale: a.kind = Kind::Floats; a.floats = &f.object->scale[0]; break;
+        case Key::Rotation: a.kind = Kind::Rotation; a.floats = euler_; break;
+        case Key::Components: a.kind = Kind::Components; break;
+        case Key::Children:
+            if (f.depth + 1 >= kMaxDepth) return false;
+            a.kind = Kind::Children;
+            a.depth = f.depth + 1;
+            break;
+        default: return false;
+        }
+        stack_.push_back(std::move(a));
+        return true;
+    }
+
+    bool end_array() {
+        if (inFields()) {
+            fields_.pop_back();
+            return true;
+        }
+        Frame& f = top();
+        if (f.kind == Kind::Floats || f.kind == Kind::Rotation) {
+            if (f.count != 3) return false;
+            if (f.kind == Kind::Rotation) f.object->rotation = eulerToQuat(Vec3(euler_[0], euler_[1], euler_[2]));
+        }
+        stack_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum class Kind { Top, Roots, Object, Children, Components, Component, Floats, Rotation };
+    enum class Key : unsigned {
+        None, Objects, Id, Name, Tag, Layer, Active, Keep, Position, Rotation, Scale, Components, Children, Type, Fields
+    };
+    struct Frame {
+        Kind kind = Kind::Top;
+        Key key = Key::None;
+        std::uint32_t seen = 0;
+        ObjectDef* object = nullptr;
+        int depth = 0;
+        bool root = false;
+        float* floats = nullptr;
+        int count = 0;
+        std::string typeName; ///< component frames
+        Json fields; ///< null until the component gives "fields"
+    };
+
+    static Frame frame(Kind kind) {
+        Frame f;
+        f.kind = kind;
+        return f;
+    }
+
+    static Key objectKey(std::string_view k) {
+        switch (k.size()) {
+        case 2: return k == "id" ? Key::Id : Key::None;
+        case 3: return k == "tag" ? Key::Tag : Key::None;
+        case 4: return k == "name" ? Key::Name : k == "keep" ? Key::Keep : Key::None;
+        case 5: return k == "layer" ? Key::Layer : k == "scale" ? Key::Scale : Key::None;
+        case 6: return k == "active" ? Key::Active : Key::None;
+        case 8: return k == "position" ? Key::Position : k == "rotation" ? Key::Rotation : k == "children" ? Key::Children : Key::None;
+        case 10: return k == "components" ? Key::Components : Key::None;
+        default: return Key::None;
+        }
+    }
+
+    Frame& top() { return stack_.back(); }
+    [[nodiscard]] bool inFields() const { return !fields_.empty(); }
+
+    bool beginObject(ObjectDef& o, int depth, bool root) {
+        ++def_.objectCount;
+        Frame f = frame(Kind::Object);
+        f.object = &o;
+        f.depth = depth;
+        f.root = root;
+        stack_.push_back(std::move(f));
+        return true;
+    }
+
+    bool number(double d, long long whole, bool integer, float value) {
+        (void)d;
+        Frame& f = top();
+        if (f.kind == Kind::Floats || f.kind == Kind::Rotation) {
+            if (f.count >= 3) return false;
+            f.floats[f.count++] = value;
+            return true;
+        }
+        if (f.kind != Kind::Object || !integer) return false;
+        if (f.key == Key::Id) return setId(*f.object, std::to_string(whole));
+        if (f.key == Key::Layer) {
+            if (whole < 0 || whole > 31) return false;
+            f.object->layer = int(whole);
+            return true;
+        }
+        return false;
+    }
+
+    bool setId(ObjectDef& o, std::string id) {
+        if (id.empty() || id.find('/') != std::string::npos || id.find('#') != std::string::npos) return false;
+        o.id = std::move(id);
+        return true;
+    }
+
+    // Field values: a small DOM builder with nlohmann's own rules (a repeated key overwrites).
+    bool put(Json&& value) {
+        Json& parent = *fields_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+        } else {
+            parent[pendingKey_] = std::move(value);
+        }
+        return true;
+    }
+    bool open(Json&& container) {
+        Json& parent = *fields_.back();
+        Json* slot;
+        if (parent.is_array()) {
+            parent.push_back(std::move(container));
+            slot = &parent.back();
+        } else {
+            slot = &(parent[pendingKey_] = std::move(container));
+        }
+        fields_.push_back(slot);
+        return true;
+    }
+
+    const TypeInfo* findType(const std::string& name) {
+        for (auto& [n, t] : typeCache_)
+            if (n == name) return t;
+        const TypeInfo* t = TypeRegistry::find(name);
+        if (typeCache_.size() < 16) typeCache_.emplace_back(name, t);
+        return t;
+    }
+
+    void assignPaths(ObjectDef& o, const ObjectDef* parent) {
+        o.path = parent ? parent->path + "/" + o.name : o.name;
+        if (!o.id.empty()) ids_.push_back(o.id);
+        for (ObjectDef& child : o.children) assignPaths(child, &o);
+    }
+
+    SceneDef& def_;
+    const SceneVocabulary& vocabulary_;
+    bool templateFile_;
+    bool finished_ = false;
+    std::vector<Frame> stack_;
+    std::vector<Json*> fields_;
+    String pendingKey_;
+    float euler_[3] = {0, 0, 0};
+    std::vector<std::pair<std::string, const TypeInfo*>> typeCache_;
+    std::vector<std::string_view> ids_;
+};
+
 /// Parses JSON text; on failure records "file: line L, column C: malformed JSON: ...".
 bool parseJson(std::string_view text, SceneDef& def, Json& out) {
     try {
@@ -220,6 +559,11 @@ std::string lineColumn(std::string_view text, std::size_t offset) {
 }
 
 SceneDef parseScene(std::string_view text, std::string file, const SceneVocabulary& vocabulary) {
+    {
+        SceneDef quick;
+        quick.file = file;
+        if (QuickParser(quick, vocabulary, false).run(text)) return quick;
+    }
     SceneDef def;
     def.file = std::move(file);
     Json j;
@@ -248,6 +592,11 @@ SceneDef parseScene(std::string_view text, std::string file, const SceneVocabula
 }
 
 SceneDef parseTemplate(std::string_view text, std::string file, const SceneVocabulary& vocabulary) {
+    {
+        SceneDef quick;
+        quick.file = file;
+        if (QuickParser(quick, vocabulary, true).run(text)) return quick;
+    }
     SceneDef def;
     def.file = std::move(file);
     Json j;
