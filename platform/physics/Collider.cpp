@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/PhysicsInternal.h"
@@ -12,7 +13,10 @@
 namespace pw {
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (const Transform* t = &transform(); t; t = t->parent())
+    if (Rigidbody* own = gameObject().getComponent<Rigidbody>()) return own;
+    // Solid colliders on a body's children are part of it; triggers and movers stay on their own.
+    if (isTrigger || dynamic_cast<const CharacterMover*>(this)) return nullptr;
+    for (const Transform* t = transform().parent(); t; t = t->parent())
         if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>()) return rb;
     return nullptr;
 }

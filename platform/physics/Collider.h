@@ -6,8 +6,8 @@
 //
 // Solid colliders on an object with a Rigidbody, and on its children (down to a child with a body
 // of its own), move with that body as one compound shape; their contacts are reported to the
-// collider's object and to the body's. Triggers and the other colliders are static, and follow
-// their object's transform when it is moved (kinematic-like).
+// collider's object and to the body's. Triggers, character movers and the other colliders stand
+// alone: static, following their object's transform when it is moved (kinematic-like).
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -43,7 +43,8 @@ public:
     Vec3 center{0}; ///< offset from the object's origin, local units
 
     [[nodiscard]] virtual ShapeDesc shape() const = 0;
-    /// The Rigidbody this collider moves with (on its object or the nearest parent with one), or null.
+    /// The Rigidbody this collider moves with, or null: its object's; for a solid collider (not a
+    /// trigger or mover) without one, the nearest parent's.
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
     /// Whether the collider is in the physics now (enabled, active, and a physics service exists).
     [[nodiscard]] bool inPhysics() const { return obj_ != nullptr; }

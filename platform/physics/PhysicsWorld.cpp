@@ -61,13 +61,13 @@ private:
 
 float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
-/// The objects told about a collider's contacts: its own, and its body's when the body sits on a
-/// parent object.
-std::vector<Ref<GameObject>> receiversOf(const Collider* c) {
+/// The objects told about a collider's contacts: its own, and its body's when it is a solid part
+/// of a body on a parent object.
+std::vector<Ref<GameObject>> receiversOf(const Impl& impl, const Collider* c) {
     std::vector<Ref<GameObject>> out;
     if (!c) return out;
     out.emplace_back(c->gameObject());
-    if (Rigidbody* rb = c->attachedRigidbody(); rb && &rb->gameObject() != &c->gameObject()) out.emplace_back(rb->gameObject());
+    if (const PhysObj* o = impl.objOf(*c); o && o->rb && o->object != &c->gameObject()) out.emplace_back(*o->object);
     return out;
 }
 
@@ -632,21 +632,21 @@ void Impl::reportContacts() {
     std::erase_if(contactPairs, [&](const auto& kv) { return kv.second.seen != steps; });
 
     for (auto& [a, b] : exits) {
-        for (auto& to : receiversOf(a.get()))
+        for (auto& to : receiversOf(*this, a.get()))
             if (to && b) world.sendTriggerExit(*to, *b);
-        for (auto& to : receiversOf(b.get()))
+        for (auto& to : receiversOf(*this, b.get()))
             if (to && a) world.sendTriggerExit(*to, *a);
     }
     for (auto& e : enters) {
         if (e.trigger) {
-            for (auto& to : receiversOf(e.a.get()))
+            for (auto& to : receiversOf(*this, e.a.get()))
                 if (to && e.b) world.sendTriggerEnter(*to, *e.b);
-            for (auto& to : receiversOf(e.b.get()))
+            for (auto& to : receiversOf(*this, e.b.get()))
                 if (to && e.a) world.sendTriggerEnter(*to, *e.a);
         } else {
-            for (auto& to : receiversOf(e.a.get()))
+            for (auto& to : receiversOf(*this, e.a.get()))
                 if (to && e.b) world.sendCollisionEnter(*to, e.ca);
-            for (auto& to : receiversOf(e.b.get()))
+            for (auto& to : receiversOf(*this, e.b.get()))
                 if (to && e.a) world.sendCollisionEnter(*to, e.cb);
         }
     }
@@ -667,9 +667,9 @@ void Impl::sendExitsFor(Collider& c) {
     std::erase_if(contactPairs, [&](const auto& kv) { return kv.second.a.get() == &c || kv.second.b.get() == &c; });
     Ref<Collider> self(c);
     for (auto& other : others) {
-        for (auto& to : receiversOf(other.get()))
+        for (auto& to : receiversOf(*this, other.get()))
             if (to && self) world.sendTriggerExit(*to, *self);
-        for (auto& to : receiversOf(self.get()))
+        for (auto& to : receiversOf(*this, self.get()))
             if (to && other) world.sendTriggerExit(*to, *other);
     }
 }
