@@ -168,15 +168,15 @@ std::shared_ptr<AudioClip> renderRecipe(const SoundRecipe& recipe, std::string n
 // [SECTION] WAV files ----------------------------------------------------------------------------
 
 std::shared_ptr<AudioClip> loadWavClip(const std::string& path, std::string name, int sampleRate) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) {
         logError("audio clip {} ({}): cannot read the WAV file: {}", name, path, SDL_GetError());
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, sampleRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1, sampleRate) < 0) {
         logError("audio clip {} ({}): cannot convert the WAV format: {}", name, path, SDL_GetError());
         SDL_FreeWAV(data);
         return nullptr;
