@@ -12,9 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/CharacterMover.h"
-#include "platform/physics/CarController.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/ui/Joystick.h"
 #include "platform/ui/Ui.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
@@ -60,7 +58,6 @@ App::~App() {
     ui_.reset();
     input_.reset();
     if (storeSystem_ && world_) world_->removeSystem(storeSystem_);
-    if (carKeysSystem_ && world_) world_->removeSystem(carKeysSystem_);
     store_.reset();
     if (logSink_) Log::removeSink(logSink_);
     if (world_ && eventListener_) world_->events().unlisten(eventListener_);
@@ -140,16 +137,6 @@ bool App::createServices(std::string& error) {
                              if (auto* mover = o.getComponent<CharacterMover>()) mover->move(delta);
                          }});
 
-    // On the desktop the arrow keys, WASD and a gamepad's left stick (the input's stick) also work
-    // the driving panel of a car that takes input, but only while no on-screen joystick is up:
-    // while the player walks, the same keys move the character, never the car.
-    carKeysSystem_ = world.addSystem(Phase::PreUpdate, [](World& w) {
-        Input* in = w.services().get<Input>();
-        if (!in) return;
-        Vec2 stick = w.findObjectOfType<Joystick>() ? Vec2(0) : in->stick();
-        for (CarController* car : w.findObjectsOfType<CarController>())
-            car->setKeys(stick.y > 0.5f, stick.y < -0.5f, stick.x < -0.5f, stick.x > 0.5f);
-    });
     return true;
 }
 

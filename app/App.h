@@ -71,7 +71,6 @@ private:
     int eventListener_ = 0;
     int logSink_ = 0;
     int storeSystem_ = 0;
-    int carKeysSystem_ = 0;
 };
 
 } // namespace pw

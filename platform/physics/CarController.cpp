@@ -1,5 +1,7 @@
 #include "platform/physics/CarController.h"
 
+#include "platform/input/Input.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -101,6 +103,15 @@ void CarController::start() {
     else if (!physicsOf(*this)) logWarning("{}: CarController: no physics service; the car cannot drive", gameObject().path());
 }
 
+Vec2 CarController::desktopStick() const {
+    // The arrow keys, WASD and a gamepad's stick work the panel, but only while it is showing:
+    // while the player walks, the same keys move the character, never the car.
+    GameObject* shown = panel.get();
+    Input* input = world().services().get<Input>();
+    if (!input || !shown || !shown->activeInHierarchy()) return Vec2(0);
+    return input->stick();
+}
+
 void CarController::setKeys(bool accelerate, bool brake, bool left, bool right) {
     accelerateKey_ = accelerate;
     brakeKey_ = brake;
@@ -154,10 +165,11 @@ void CarController::fixedUpdate() {
     if (!ensureVehicle()) return;
     btRaycastVehicle& v = *rec_->vehicle;
     const float dt = world().time().fixedDeltaTime;
-    bool accelerate = inputEnabled && (accelerateButton_ || accelerateKey_);
-    bool brake = inputEnabled && (brakeButton_ || brakeKey_);
-    bool left = inputEnabled && (leftButton_ || leftKey_);
-    bool right = inputEnabled && (rightButton_ || rightKey_);
+    Vec2 stick = desktopStick();
+    bool accelerate = inputEnabled && (accelerateButton_ || accelerateKey_ || stick.y > 0.5f);
+    bool brake = inputEnabled && (brakeButton_ || brakeKey_ || stick.y < -0.5f);
+    bool left = inputEnabled && (leftButton_ || leftKey_ || stick.x < -0.5f);
+    bool right = inputEnabled && (rightButton_ || rightKey_ || stick.x > 0.5f);
 
     float engine = 0, brakeForce = rollingBrake;
     float forwardSpeed = speed();

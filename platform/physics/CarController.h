@@ -63,6 +63,8 @@ public:
     void freeze();
     void release();
     void panelOn();
+    /// The desktop's stick (keys or gamepad) while the driving panel is showing; zero otherwise.
+    [[nodiscard]] Vec2 desktopStick() const;
     void panelOff();
 
     /// Forward speed, units/s (negative when reversing).

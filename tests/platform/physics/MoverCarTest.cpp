@@ -1,5 +1,6 @@
 // The character mover against walls, steps and slopes, and the car on its panel.
 
+#include "platform/input/Input.h"
 #include "PhysicsFixture.h"
 
 #include <cmath>
@@ -191,6 +192,21 @@ TEST_F(CarFixture, PanelOffIgnoresTheControls) {
     car->accelerateDown();
     frames(60);
     EXPECT_GT(pos().z - start.z, 1.0f);
+}
+
+TEST_F(CarFixture, DesktopKeysDriveOnlyWhileThePanelShows) {
+    Input input(world);
+    GameObject& panel = world.createObject("CarCanvas");
+    car->panel = &panel;
+    panel.setActive(false); // walking: W moves the character, not the car
+    Vec3 start = pos();
+    input.queueKey(Key::W, true);
+    frames(60);
+    EXPECT_LT(glm::length(pos() - start), 0.2f);
+    panel.setActive(true); // in the car
+    frames(60);
+    EXPECT_GT(pos().z - start.z, 1.0f);
+    input.queueKey(Key::W, false);
 }
 
 } // namespace
