@@ -1,18 +1,13 @@
 // The app from the command line: scripted headless runs and the events they print, the exit
 // codes of bad options and bad scripts, and --check-scenes.
 
-#include "platform/core/Events.h"
+#include "tests/e2e/E2ESupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,63 +17,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-struct RunResult {
-    int exit = -1;
-    std::string out;
-    std::string err;
-    [[nodiscard]] std::vector<Json> events() const {
-        std::vector<Json> list;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) list.push_back(Json::parse(line));
-        return list;
-    }
-    [[nodiscard]] std::vector<Json> eventsOf(const std::string& type) const {
-        std::vector<Json> list;
-        for (auto& e : events())
-            if (e["type"] == type) list.push_back(e);
-        return list;
-    }
-};
+using e2e::RunResult;
 
 class AppE2ETest : public ::testing::Test {
 protected:
-    AppE2ETest() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("pw-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    ~AppE2ETest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    std::string file(const std::string& name, const std::string& text) { return dir_.write(name, text).string(); }
 
-    std::string file(const std::string& name, const std::string& text) {
-        auto path = dir_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path.string();
-    }
+    RunResult run(const std::string& args) { return e2e::runPellworth(PELLWORTH_BINARY, args, dir_, {.timeoutSeconds = 120}); }
 
-    RunResult run(const std::string& args) {
-        auto out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string cmd = "timeout 120 " + std::string(PELLWORTH_BINARY) + " --data-dir " + (dir_ / "data").string() + " " + args + " >" +
-                          out.string() + " 2>" + err.string();
-        int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        auto slurp = [](const std::filesystem::path& p) {
-            std::ifstream in(p);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        };
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-
-    std::filesystem::path dir_;
+    e2e::ScratchDir dir_{"app"};
 };
 
 const char* kDemoScript = R"({"until": {"type": "scene", "name": "DemoMenu"}, "timeout": 1}
@@ -99,7 +46,7 @@ const char* kDemoScript = R"({"until": {"type": "scene", "name": "DemoMenu"}, "t
 TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
     std::string script = file("demo.jsonl", kDemoScript);
     RunResult r = run("--headless --scene DemoMenu --events - --script " + script);
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> scenes;
     for (auto& e : r.eventsOf("scene")) {
         scenes.push_back(e["name"].get<std::string>());
@@ -115,7 +62,7 @@ TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
     EXPECT_EQ(values[2]["value"], Json::parse(R"({"scene": "DemoLevel", "progress": 1.0, "done": true})"))
         << "the kept loader watched its load to the end";
     EXPECT_EQ(values[3]["value"], 3);
-    for (auto& e : r.events()) {
+    for (auto& e : r.events) {
         EXPECT_TRUE(e.contains("frame") && e.contains("t") && e.contains("type")) << e.dump();
         EXPECT_NE(e["type"], "error") << e.dump();
     }
@@ -126,15 +73,15 @@ TEST_F(AppE2ETest, TheSameScriptAndSeedGiveTheSameEvents) {
     std::string script = file("demo.jsonl", kDemoScript);
     RunResult a = run("--headless --scene DemoMenu --seed 7 --events - --script " + script);
     RunResult b = run("--headless --scene DemoMenu --seed 7 --events - --script " + script);
-    ASSERT_EQ(a.exit, 0) << a.err;
+    ASSERT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(a.out, b.out);
     EXPECT_FALSE(a.out.empty());
 }
 
 TEST_F(AppE2ETest, EventsGoToAFileAndTheRunStopsAtTheFrameLimit) {
-    std::string events = (dir_ / "events.jsonl").string();
+    std::string events = (dir_.path() / "events.jsonl").string();
     RunResult r = run("--headless --frames 5 --scene DemoLevel --events " + events);
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(events);
     std::string first;
     std::getline(in, first);
@@ -161,14 +108,14 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script);
         RunResult r = run("--headless --scene DemoMenu --events - --script " + file("bad.jsonl", c.script));
-        EXPECT_EQ(r.exit, 3) << r.err;
+        EXPECT_EQ(r.exitCode, 3) << r.err;
         auto errors = r.eventsOf("error");
         ASSERT_EQ(errors.size(), 1u) << r.out;
         EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr(c.message));
         EXPECT_THAT(r.err, HasSubstr(c.message));
     }
-    RunResult missing = run("--headless --script " + (dir_ / "absent.jsonl").string());
-    EXPECT_EQ(missing.exit, 3);
+    RunResult missing = run("--headless --script " + (dir_.path() / "absent.jsonl").string());
+    EXPECT_EQ(missing.exitCode, 3);
     EXPECT_THAT(missing.err, HasSubstr("cannot read the script"));
 }
 
@@ -183,25 +130,25 @@ TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
                                            {"--autoplay --script x.jsonl", "use one of them"}}) {
         SCOPED_TRACE(c.args);
         RunResult r = run(c.args);
-        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_THAT(r.err, HasSubstr(c.message));
     }
     RunResult help = run("--help");
-    EXPECT_EQ(help.exit, 0);
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("--check-scenes"));
     RunResult version = run("--version");
-    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, HasSubstr("pellworth 0."));
 }
 
 TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {
-    std::filesystem::path shot = dir_ / "menu.png";
-    std::filesystem::path scripted = dir_ / "scripted.png";
+    std::filesystem::path shot = dir_.path() / "menu.png";
+    std::filesystem::path scripted = dir_.path() / "scripted.png";
     RunResult r = run("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
-    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     RunResult s = run("--headless --scene DemoMenu --script " +
                       file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
-    EXPECT_EQ(s.exit, 0) << s.err;
+    EXPECT_EQ(s.exitCode, 0) << s.err;
     for (const auto& png : {shot, scripted}) {
         std::ifstream in(png, std::ios::binary);
         char magic[8] = {};
@@ -212,20 +159,20 @@ TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {
 
 TEST_F(AppE2ETest, AnUnknownStartSceneEndsTheRun) {
     RunResult r = run("--headless --frames 1 --scene Atlantis");
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, HasSubstr("no such scene in the build list"));
 }
 
 TEST_F(AppE2ETest, CheckScenesPassesTheGamesScenesAndListsEveryProblemOfBrokenOnes) {
     RunResult good = run("--check-scenes");
-    EXPECT_EQ(good.exit, 0) << good.out;
+    EXPECT_EQ(good.exitCode, 0) << good.out;
     EXPECT_THAT(good.out, HasSubstr("no problems"));
 
     file("scenes/build.json", R"({"scenes": ["One", "Two"]})");
     file("scenes/One.json", R"({"objects": [{"name": "A", "components": [{"type": "DemoCounter", "fields": {"mode": "Sideways", "cont": 1}}]}]})");
     file("scenes/templates/T.json", R"({"name": "T", "components": [{"type": "Nope"}]})");
-    RunResult bad = run("--check-scenes --scenes-dir " + (dir_ / "scenes").string());
-    EXPECT_EQ(bad.exit, 1);
+    RunResult bad = run("--check-scenes --scenes-dir " + (dir_.path() / "scenes").string());
+    EXPECT_EQ(bad.exitCode, 1);
     EXPECT_THAT(bad.out, HasSubstr("scenes/One.json: object A: component DemoCounter: field mode: unknown value 'Sideways'"));
     EXPECT_THAT(bad.out, HasSubstr("scenes/One.json: object A: component DemoCounter: field cont: unknown field"));
     EXPECT_THAT(bad.out, HasSubstr("scenes/Two.json: cannot read the file"));

@@ -12,23 +12,23 @@ namespace {
 using Ints = std::vector<int>;
 using Values = std::vector<Json>;
 
-std::string firstError(const e2e::Run& run) { return run.errors().empty() ? "" : run.errors().front(); }
+std::string firstError(const e2e::RunResult& run) { return run.errors().empty() ? "" : run.errors().front(); }
 
 /// Frames of the `panel` events that switched `name` to `active`.
-std::vector<std::int64_t> panelFrames(const e2e::Run& run, const char* name, bool active = true) {
+std::vector<std::int64_t> panelFrames(const e2e::RunResult& run, const char* name, bool active = true) {
     std::vector<std::int64_t> out;
-    for (auto& e : run.find({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
+    for (auto& e : run.eventsMatching({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
     return out;
 }
 std::int64_t frameOf(const Json& event) { return event.is_null() ? -1 : event["frame"].get<std::int64_t>(); }
 
 TEST(MissionFlowE2E, FreshStoreMissionOneFromStartPopupToTheNextMission) {
     e2e::Game game;
-    e2e::Run run = game.play("mission1.jsonl");
+    e2e::RunResult run = game.play("mission1.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     // Scene start: banner at 6, time running; the start popup 2 s (120 frames) later stops time.
-    EXPECT_EQ(run.ads("banner_show").front(), 6);
+    EXPECT_EQ(e2e::ads(run, "banner_show").front(), 6);
     auto starts = panelFrames(run, "StartPopup");
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_NEAR(double(starts[0]), 121, 1);
@@ -36,10 +36,10 @@ TEST(MissionFlowE2E, FreshStoreMissionOneFromStartPopupToTheNextMission) {
     // startok: the interstitial at 2 and time again.
     Json startok = run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 2}});
     ASSERT_FALSE(startok.is_null());
-    EXPECT_EQ(frameOf(run.find({{"type", "timescale"}, {"value", 1.0}})[0]), frameOf(startok));
+    EXPECT_EQ(frameOf(run.eventsMatching({{"type", "timescale"}, {"value", 1.0}})[0]), frameOf(startok));
 
     // The drop-off's success 4 s later, the cleared flag 2 s after, the popup 3 s after that.
-    auto values = run.find({{"type", "value"}, {"of", "LevelState"}});
+    auto values = run.eventsMatching({{"type", "value"}, {"of", "LevelState"}});
     ASSERT_EQ(values.size(), 3u);
     const std::int64_t dropOff = frameOf(values[0]);
     auto success = panelFrames(run, "SuccessPopup");
@@ -54,7 +54,7 @@ TEST(MissionFlowE2E, FreshStoreMissionOneFromStartPopupToTheNextMission) {
     EXPECT_EQ(run.writes("TotalScore"), (Values{500}));
     EXPECT_EQ(run.writes("skip"), (Values{0}));
     EXPECT_EQ(run.writes("SavedQuest"), (Values{1}));
-    EXPECT_EQ(run.find({{"type", "scene"}, {"name", "CrazyLevelScene"}}).size(), 2u);
+    EXPECT_EQ(run.eventsMatching({{"type", "scene"}, {"name", "CrazyLevelScene"}}).size(), 2u);
     EXPECT_EQ(values[2]["value"]["CurrentLevel"], 2);
     EXPECT_EQ(values[2]["value"]["onlywalke"], true);
     EXPECT_EQ(values[2]["value"]["current_player_type"], "husband");
@@ -63,12 +63,12 @@ TEST(MissionFlowE2E, FreshStoreMissionOneFromStartPopupToTheNextMission) {
 
 TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
     e2e::Game game;
-    e2e::Run run = game.play("all_missions.jsonl");
+    e2e::RunResult run = game.play("all_missions.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     EXPECT_EQ(panelFrames(run, "SuccessPopup").size(), 5u);
     // Start interstitials and the success ones by mission: 7, 8, 8, 9, 8.
-    EXPECT_EQ(run.ads("interstitial"), (Ints{2, 7, 2, 8, 2, 8, 2, 9, 2, 8}));
+    EXPECT_EQ(e2e::ads(run, "interstitial"), (Ints{2, 7, 2, 8, 2, 8, 2, 9, 2, 8}));
     EXPECT_EQ(run.writes("Level"), (Values{0, 1, 1, 2, 2, 3, 3, 4, 4, 5}));
     EXPECT_EQ(run.writes("TotalScore"), (Values{500, 1000, 1500, 2000, 2500}));
     EXPECT_EQ(game.storedInt("Level"), 5);
@@ -81,7 +81,7 @@ TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
     EXPECT_EQ(therapy[0]["leftcounter"], 3);
     EXPECT_EQ(therapy[0]["rightcounter"], 2);
     EXPECT_EQ(therapy[1]["rightcounter"], 3);
-    EXPECT_FALSE(run.find({{"type", "panel"}, {"name", "TherapyPanel"}, {"active", true}}).empty());
+    EXPECT_FALSE(run.eventsMatching({{"type", "panel"}, {"name", "TherapyPanel"}, {"active", true}}).empty());
 
     // Mission 5: a wrong answer left the first question; the last right one passed the quiz.
     auto quiz = run.values("questionhandler");
@@ -89,10 +89,10 @@ TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
     EXPECT_EQ(quiz[0]["current_index"], 1);
     EXPECT_EQ(quiz[0]["passed"], false);
     EXPECT_EQ(quiz[1]["passed"], true);
-    EXPECT_FALSE(run.find({{"type", "log"}, {"text", "limit reached3"}}).empty());
+    EXPECT_FALSE(run.eventsMatching({{"type", "log"}, {"text", "limit reached3"}}).empty());
 
     // After the fifth mission the scene sets nothing up: no start popup after the last load.
-    auto scenes = run.find({{"type", "scene"}, {"name", "CrazyLevelScene"}});
+    auto scenes = run.eventsMatching({{"type", "scene"}, {"name", "CrazyLevelScene"}});
     ASSERT_EQ(scenes.size(), 6u);
     EXPECT_LT(panelFrames(run, "StartPopup").back(), frameOf(scenes.back()));
     auto flow = run.values("GameManagerMaster");
@@ -102,7 +102,7 @@ TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
 
 TEST(MissionFlowE2E, FailuresAlternateAndTheSkipOfferCountsTheMissionOnce) {
     e2e::Game game;
-    e2e::Run run = game.play("failure_skip.jsonl");
+    e2e::RunResult run = game.play("failure_skip.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     // First failure: the interstitial at 7 at once, the plain popup 2 s later, time stopped.
@@ -113,34 +113,34 @@ TEST(MissionFlowE2E, FailuresAlternateAndTheSkipOfferCountsTheMissionOnce) {
     EXPECT_EQ(run.writes("skip").front(), 0);
     // Restart (interstitial 7), the next failure opens the skip offer.
     EXPECT_EQ(panelFrames(run, "SkipPopup").size(), 1u);
-    EXPECT_EQ(run.ads("interstitial"), (Ints{2, 7, 7, 2, 7}));
+    EXPECT_EQ(e2e::ads(run, "interstitial"), (Ints{2, 7, 7, 2, 7}));
     // Yes: the rewarded video at 3 and the mission counted once (its button goes on as well).
-    EXPECT_EQ(run.ads("rewarded"), (Ints{3}));
+    EXPECT_EQ(e2e::ads(run, "rewarded"), (Ints{3}));
     EXPECT_EQ(run.writes("TotalScore"), (Values{500}));
     EXPECT_EQ(run.writes("skip"), (Values{0, 1, 0, 0}));
     EXPECT_EQ(game.storedInt("Level"), 1);
     auto state = run.values("LevelState");
     ASSERT_EQ(state.size(), 2u);
     EXPECT_EQ(state[1]["CurrentLevel"], 2);
-    EXPECT_EQ(run.find({{"type", "scene"}, {"name", "CrazyLevelScene"}}).size(), 3u);
+    EXPECT_EQ(run.eventsMatching({{"type", "scene"}, {"name", "CrazyLevelScene"}}).size(), 3u);
 }
 
 TEST(MissionFlowE2E, HeldBackKeyPausesAndHomeLeavesForTheMainMenu) {
     e2e::Game game;
-    e2e::Run run = game.play("pause_home.jsonl");
+    e2e::RunResult run = game.play("pause_home.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     // The back key held for 0.2 s asks for the back-key interstitial on each frame it is down.
-    Ints ads = run.ads("interstitial");
+    Ints ads = e2e::ads(run, "interstitial");
     const auto held = std::count(ads.begin(), ads.end(), 1);
     EXPECT_GE(held, 11);
     EXPECT_LE(held, 13);
     EXPECT_FALSE(panelFrames(run, "PausePopup").empty());
     EXPECT_EQ(ads.back(), 0); // pause_menu
     const std::int64_t pauseMenu = frameOf(run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 0}}));
-    EXPECT_EQ(frameOf(run.find({{"type", "timescale"}, {"value", 0.0}}).back()), pauseMenu);
+    EXPECT_EQ(frameOf(run.eventsMatching({{"type", "timescale"}, {"value", 0.0}}).back()), pauseMenu);
     EXPECT_EQ(panelFrames(run, "PausePopup", false).size(), 1u); // resume
-    EXPECT_EQ(run.ads("banner_hide").size(), 2u);
+    EXPECT_EQ(e2e::ads(run, "banner_hide").size(), 2u);
     Json home = run.first({{"type", "scene"}, {"index", 0}});
     ASSERT_FALSE(home.is_null());
     EXPECT_EQ(frameOf(home), pauseMenu + 1);
@@ -149,16 +149,16 @@ TEST(MissionFlowE2E, HeldBackKeyPausesAndHomeLeavesForTheMainMenu) {
 TEST(MissionFlowE2E, RateUsComesEightSecondsOfPlayIntoMissionThree) {
     e2e::Game game;
     game.seed([](Store& s) { s.setInt("Level", 2); });
-    e2e::Run run = game.play("rate_us.jsonl");
+    e2e::RunResult run = game.play("rate_us.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     const std::int64_t startok = frameOf(run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 2}}));
     auto rate = panelFrames(run, "RateUsPopup");
     ASSERT_EQ(rate.size(), 1u);
     EXPECT_NEAR(double(rate[0] - startok), 8 * 60, 2);
-    EXPECT_FALSE(run.find({{"type", "log"}, {"text", "open link market://details?id=com.Quarnley.pellworth"}}).empty());
+    EXPECT_FALSE(run.eventsMatching({{"type", "log"}, {"text", "open link market://details?id=com.Quarnley.pellworth"}}).empty());
     EXPECT_EQ(panelFrames(run, "RateUsPopup", false).size(), 1u);
-    EXPECT_EQ(run.find({{"type", "timescale"}}).back()["value"], 1.0);
+    EXPECT_EQ(run.eventsMatching({{"type", "timescale"}}).back()["value"], 1.0);
 }
 
 TEST(MissionFlowE2E, PastTheFifthMissionTheSceneSetsNothingUp) {
@@ -167,13 +167,13 @@ TEST(MissionFlowE2E, PastTheFifthMissionTheSceneSetsNothingUp) {
         s.setInt("Level", 5);
         s.setInt("TotalScore", 2500);
     });
-    e2e::Run run = game.play("past_last.jsonl");
+    e2e::RunResult run = game.play("past_last.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     EXPECT_TRUE(panelFrames(run, "StartPopup").empty());
     EXPECT_TRUE(panelFrames(run, "SuccessPopup").empty());
-    EXPECT_TRUE(run.find({{"type", "timescale"}, {"value", 0.0}}).empty());
-    EXPECT_TRUE(run.ads("interstitial").empty());
-    EXPECT_EQ(run.ads("banner_show"), (Ints{6}));
+    EXPECT_TRUE(run.eventsMatching({{"type", "timescale"}, {"value", 0.0}}).empty());
+    EXPECT_TRUE(e2e::ads(run, "interstitial").empty());
+    EXPECT_EQ(e2e::ads(run, "banner_show"), (Ints{6}));
     auto state = run.values("LevelState");
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0]["CurrentLevel"], 0);

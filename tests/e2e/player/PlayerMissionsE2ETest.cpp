@@ -10,16 +10,16 @@
 namespace pw {
 namespace {
 
-std::string firstError(const e2e::Run& run) { return run.errors().empty() ? "" : run.errors().front(); }
+std::string firstError(const e2e::RunResult& run) { return run.errors().empty() ? "" : run.errors().front(); }
 std::int64_t frameOf(const Json& event) { return event.is_null() ? -1 : event["frame"].get<std::int64_t>(); }
-std::vector<std::int64_t> panelFrames(const e2e::Run& run, const char* name, bool active) {
+std::vector<std::int64_t> panelFrames(const e2e::RunResult& run, const char* name, bool active) {
     std::vector<std::int64_t> out;
-    for (auto& e : run.find({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
+    for (auto& e : run.eventsMatching({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
     return out;
 }
-int logCount(const e2e::Run& run, const char* text) { return int(run.find({{"type", "log"}, {"text", text}}).size()); }
+int logCount(const e2e::RunResult& run, const char* text) { return int(run.eventsMatching({{"type", "log"}, {"text", text}}).size()); }
 /// Game seconds from the start popup's OK to the success popup (headless: 60 frames a second).
-double playSeconds(const e2e::Run& run) {
+double playSeconds(const e2e::RunResult& run) {
     Json ok = run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 2}});
     auto success = panelFrames(run, "SuccessPopup", true);
     if (ok.is_null() || success.empty()) return -1;
@@ -28,7 +28,7 @@ double playSeconds(const e2e::Run& run) {
 
 TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
     e2e::Game game;
-    e2e::Run run = game.play("mission1_drive.jsonl");
+    e2e::RunResult run = game.play("mission1_drive.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
 
     // Boarding: the screen cover for 1 s, the driving panel instead of the joystick.
@@ -47,7 +47,7 @@ TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
     EXPECT_EQ(logCount(run, "camswitch  sfsssd4"), 1);
     // The drop-off's success: popup, mission 1's interstitial, cleared then reset by the popup.
     ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
-    EXPECT_EQ(run.ads("interstitial").back(), 7);
+    EXPECT_EQ(e2e::ads(run, "interstitial").back(), 7);
     auto state = run.values("LevelState");
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0]["CurrentLevel"], 1);
@@ -59,10 +59,10 @@ TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
 TEST(PlayerMissionsE2E, MissionTwoPushTheWheelchairToGrannysRoom) {
     e2e::Game game;
     game.seed([](Store& s) { s.setInt("Level", 1); });
-    e2e::Run run = game.play("mission2_wheelchair.jsonl");
+    e2e::RunResult run = game.play("mission2_wheelchair.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
-    EXPECT_EQ(run.ads("interstitial").back(), 8);
+    EXPECT_EQ(e2e::ads(run, "interstitial").back(), 8);
     auto state = run.values("LevelState");
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0]["CurrentLevel"], 2);
@@ -76,7 +76,7 @@ TEST(PlayerMissionsE2E, MissionTwoPushTheWheelchairToGrannysRoom) {
 TEST(PlayerMissionsE2E, MissionThreeTheWifeCarriesBothTraysCountingTheStepsDown) {
     e2e::Game game;
     game.seed([](Store& s) { s.setInt("Level", 2); });
-    e2e::Run run = game.play("mission3_trays.jsonl");
+    e2e::RunResult run = game.play("mission3_trays.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     auto state = run.values("LevelState");
     ASSERT_EQ(state.size(), 4u);
@@ -89,13 +89,13 @@ TEST(PlayerMissionsE2E, MissionThreeTheWifeCarriesBothTraysCountingTheStepsDown)
     EXPECT_EQ(logCount(run, "name : after string .compaerfruittray"), 2);
     EXPECT_EQ(logCount(run, "name : after string .compaerpaistrytray"), 2);
     ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
-    EXPECT_EQ(run.ads("interstitial").back(), 8);
+    EXPECT_EQ(e2e::ads(run, "interstitial").back(), 8);
     std::cout << "mission 3 played in " << playSeconds(run) << " s of game time\n";
 }
 
 TEST(PlayerMissionsE2E, MissionOneFailedOnPurposeAfterBoardingShowsTheFailurePopup) {
     e2e::Game game;
-    e2e::Run run = game.playLines({
+    e2e::RunResult run = game.playLines({
         R"({"until": {"type": "panel", "name": "StartPopup", "active": true}, "timeout": 5})",
         R"({"press": "GameManagerMaster.startok"})",
         R"({"joystick": [1.0, 0.0], "hold": 1.0})",
@@ -107,7 +107,7 @@ TEST(PlayerMissionsE2E, MissionOneFailedOnPurposeAfterBoardingShowsTheFailurePop
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     EXPECT_EQ(logCount(run, "fadescreen"), 1) << "boarded the car first";
     EXPECT_TRUE(panelFrames(run, "SuccessPopup", true).empty());
-    EXPECT_EQ(run.ads("interstitial").back(), 7);
+    EXPECT_EQ(e2e::ads(run, "interstitial").back(), 7);
 }
 
 } // namespace

@@ -11,18 +11,18 @@ namespace {
 
 using Values = std::vector<Json>;
 
-std::string firstError(const e2e::Run& run) { return run.errors().empty() ? "" : run.errors().front(); }
+std::string firstError(const e2e::RunResult& run) { return run.errors().empty() ? "" : run.errors().front(); }
 std::int64_t frameOf(const Json& event) { return event.is_null() ? -1 : event["frame"].get<std::int64_t>(); }
 
 /// Frames of the log lines with that text.
-std::vector<std::int64_t> logFrames(const e2e::Run& run, const char* text) {
+std::vector<std::int64_t> logFrames(const e2e::RunResult& run, const char* text) {
     std::vector<std::int64_t> out;
-    for (auto& e : run.find({{"type", "log"}, {"text", text}})) out.push_back(e["frame"]);
+    for (auto& e : run.eventsMatching({{"type", "log"}, {"text", text}})) out.push_back(e["frame"]);
     return out;
 }
 
 /// The tutorial part both scripts share: pages shown with time stopped, then the search task.
-void expectTutorialIntoSearch(const e2e::Run& run) {
+void expectTutorialIntoSearch(const e2e::RunResult& run) {
     EXPECT_EQ(run.writes("Tutorial"), (Values{0, 0, 0, 0, 1}));
     Json opened = run.first({{"type", "panel"}, {"name", "TutorialPanel"}, {"active", true}});
     Json closed = run.first({{"type", "panel"}, {"name", "TutorialPanel"}, {"active", false}});
@@ -30,7 +30,7 @@ void expectTutorialIntoSearch(const e2e::Run& run) {
     ASSERT_FALSE(closed.is_null());
     // Time stands still from the first page to the hand-over, and runs again once the search is set up.
     std::int64_t stopped = -1, running = -1;
-    for (auto& e : run.find({{"type", "timescale"}})) {
+    for (auto& e : run.eventsMatching({{"type", "timescale"}})) {
         if (e["value"] == 0.0 && frameOf(e) == frameOf(opened)) stopped = frameOf(e);
         if (e["value"] == 1.0 && frameOf(e) > frameOf(closed) && running < 0) running = frameOf(e);
     }
@@ -49,7 +49,7 @@ void expectTutorialIntoSearch(const e2e::Run& run) {
 
 TEST(SearchE2E, TutorialIntoTheSearchTaskThenHidingFromGrannySurvives) {
     e2e::Game game;
-    e2e::Run run = game.play("search_hide_survive.jsonl");
+    e2e::RunResult run = game.play("search_hide_survive.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     expectTutorialIntoSearch(run);
 
@@ -69,15 +69,15 @@ TEST(SearchE2E, TutorialIntoTheSearchTaskThenHidingFromGrannySurvives) {
     EXPECT_EQ(player.back()["campos"], nullptr) << "no caught sequence";
     // She did reach the hidden player: a fourth overlap after the three of the hiding spot.
     EXPECT_GE(logFrames(run, "undercollider").size(), 4u);
-    EXPECT_TRUE(run.ads("interstitial") == std::vector<int>{2}) << "only the start popup's interstitial";
-    EXPECT_TRUE(run.find({{"type", "panel"}, {"name", "FailPopup"}}).empty());
-    EXPECT_TRUE(run.find({{"type", "panel"}, {"name", "SkipPopup"}}).empty());
-    EXPECT_TRUE(run.find({{"type", "sound"}, {"clip", "final_destination"}}).empty());
+    EXPECT_TRUE(e2e::ads(run, "interstitial") == std::vector<int>{2}) << "only the start popup's interstitial";
+    EXPECT_TRUE(run.eventsMatching({{"type", "panel"}, {"name", "FailPopup"}}).empty());
+    EXPECT_TRUE(run.eventsMatching({{"type", "panel"}, {"name", "SkipPopup"}}).empty());
+    EXPECT_TRUE(run.eventsMatching({{"type", "sound"}, {"clip", "final_destination"}}).empty());
 }
 
 TEST(SearchE2E, CaughtInTheOpenRunsTheCaughtSequenceAndTheFailureFlow) {
     e2e::Game game;
-    e2e::Run run = game.play("search_caught.jsonl");
+    e2e::RunResult run = game.play("search_caught.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     expectTutorialIntoSearch(run);
 
@@ -90,13 +90,13 @@ TEST(SearchE2E, CaughtInTheOpenRunsTheCaughtSequenceAndTheFailureFlow) {
     auto overlaps = logFrames(run, "undercollider");
     ASSERT_GE(overlaps.size(), 4u);
     const std::int64_t touch = overlaps[3];
-    auto finals = run.find({{"type", "sound"}, {"clip", "final_destination"}});
+    auto finals = run.eventsMatching({{"type", "sound"}, {"clip", "final_destination"}});
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_NEAR(double(frameOf(finals[0]) - touch), 120, 1);
     Json failAd = run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 7}});
     ASSERT_FALSE(failAd.is_null());
     EXPECT_NEAR(double(frameOf(failAd) - touch), 180, 2);
-    EXPECT_EQ(run.ads("interstitial"), (std::vector<int>{2, 7}));
+    EXPECT_EQ(e2e::ads(run, "interstitial"), (std::vector<int>{2, 7}));
     Json popup = run.first({{"type", "panel"}, {"name", "FailPopup"}, {"active", true}});
     ASSERT_FALSE(popup.is_null());
     EXPECT_NEAR(double(frameOf(popup) - frameOf(failAd)), 120, 1);
