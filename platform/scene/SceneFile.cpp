@@ -202,7 +202,7 @@ public:
     bool null() { return inFields() ? put(Json(nullptr)) : false; }
     bool boolean(bool v) {
         if (inFields()) return put(Json(v));
-        if (top().kind != Kind::Object) return false;
+        if (stack_.empty() || top().kind != Kind::Object) return false;
         Frame& f = top();
         if (f.key == Key::Active) f.object->active = v;
         else if (f.key == Key::Keep) {
@@ -225,6 +225,7 @@ public:
     }
     bool string(String& s) {
         if (inFields()) return put(Json(std::move(s)));
+        if (stack_.empty()) return false;
         Frame& f = top();
         if (f.kind == Kind::Component) {
             if (f.key != Key::Type) return false;
@@ -442,6 +443,7 @@ private:
 
     bool number(double d, long long whole, bool integer, float value) {
         (void)d;
+        if (stack_.empty()) return false;
         Frame& f = top();
         if (f.kind == Kind::Floats || f.kind == Kind::Rotation) {
             if (f.count >= 3) return false;

@@ -261,6 +261,58 @@ TEST_F(SceneLoaderTest, ObjectKeysAndHierarchyAreKept) {
     EXPECT_EQ(world.find("Root/Second/Deep"), nullptr); // inactive objects are not found
 }
 
+namespace {
+/// Everything a parsed def holds, as JSON, to compare two parses.
+Json describeObject(const ObjectDef& o) {
+    Json components = Json::array();
+    for (auto& c : o.components) components.push_back({{"type", c.typeName}, {"known", c.type != nullptr}, {"fields", c.fields}});
+    Json children = Json::array();
+    for (auto& child : o.children) children.push_back(describeObject(child));
+    return {{"id", o.id}, {"name", o.name}, {"path", o.path}, {"tag", o.tag}, {"layer", o.layer}, {"active", o.active},
+            {"keep", o.keep}, {"position", Codec<Vec3>::write(o.position)},
+            {"rotation", {o.rotation.w, o.rotation.x, o.rotation.y, o.rotation.z}}, {"scale", Codec<Vec3>::write(o.scale)},
+            {"components", components}, {"children", children}};
+}
+Json describeDef(const SceneDef& def) {
+    Json roots = Json::array();
+    for (auto& r : def.roots) roots.push_back(describeObject(r));
+    return {{"file", def.file}, {"objects", def.objectCount}, {"components", def.componentCount}, {"errors", def.errors}, {"roots", roots}};
+}
+} // namespace
+
+TEST_F(SceneLoaderTest, SoundFilesReadTheSameThroughTheQuickPathAndTheFullParser) {
+    // Sound files take a quick path; a repeated object key (harmless: the last one counts) sends
+    // the same content through the full parser. Both must give the same def.
+    SceneVocabulary vocabulary = defaultVocabulary();
+    vocabulary.layers["Ground"] = 8;
+    const char* object = R"({"components": [{"fields": {"whole": 3, "whole": 4, "tray": {"cups": 2, "label": "x"}, "list": [1, 2.0, -3],
+                                                        "onClick": [{"target": "#b/Everything", "call": "poke", "args": [1]}], "prefab": null}, "type": "Everything"},
+                                             {"type": "Recorder"}],
+            "children": [{"name": "Kid", "id": 7, "layer": "Ground", "active": false, "children": [{"id": "deep", "name": "Deep", "scale": [1, 2, 3]}]}],
+            "name": "Root", "id": "a", "tag": "Player", "layer": 5, "keep": true, "position": [1.5, -2, 3e2], "rotation": [10, 20, 30]})";
+    std::string quick = fmt::format(R"({{"objects": [{}, {{"id": "b", "name": "B"}}, {{"name": "NoId", "components": []}}]}})", object);
+    std::string full = quick;
+    full.replace(full.find(R"("name": "B")"), 11, R"("name": "B", "name": "B")");
+    SceneDef a = parseScene(quick, "scenes/Q.json", vocabulary);
+    SceneDef b = parseScene(full, "scenes/Q.json", vocabulary);
+    EXPECT_TRUE(a.ok()) << ::testing::PrintToString(a.errors);
+    EXPECT_EQ(describeDef(a).dump(1), describeDef(b).dump(1));
+    EXPECT_EQ(a.objectCount, 5u);
+    EXPECT_EQ(a.componentCount, 2u);
+    EXPECT_EQ(a.roots[0].children[0].children[0].path, "Root/Kid/Deep");
+    EXPECT_EQ(a.roots[0].components[0].fields["whole"], 4);
+
+    std::string templ = object;
+    std::string templFull = templ;
+    templFull.replace(templFull.find(R"("tag": "Player")"), 15, R"("tag": "Player", "tag": "Player")");
+    EXPECT_EQ(describeDef(parseTemplate(templ, "scenes/templates/Q.json", vocabulary)).dump(1),
+              describeDef(parseTemplate(templFull, "scenes/templates/Q.json", vocabulary)).dump(1));
+
+    // Texts the quick path gives up on go to the full parser's messages, never a crash.
+    for (const char* text : {"", "5", "\"x\"", "null", "true", "[]", "{\"objects\": 5}", "{\"objects\": [5]}", "{\"objects\": [{\"position\": [1, 2]}]}"})
+        EXPECT_FALSE(parseTemplate(text, "t.json", vocabulary).ok() && parseScene(text, "s.json", vocabulary).ok()) << text;
+}
+
 // [SECTION] broken files -------------------------------------------------------------------------
 
 struct BrokenCase {
