@@ -9,10 +9,8 @@
 namespace pw {
 namespace {
 
-bool runsBefore(const Component* a, const Component* b) {
-    if (a->type().order != b->type().order) return a->type().order < b->type().order;
-    return false;
-}
+/// Execution order for a stable sort of a list in creation order: a lower order runs first.
+bool runsBefore(const Component* a, const Component* b) { return a->type().order < b->type().order; }
 
 } // namespace
 
@@ -345,12 +343,15 @@ void World::frame(float unscaledSeconds) {
 
     // Components added since the last frame join the update list in execution order.
     if (!added_.empty()) {
-        components_.insert(components_.end(), added_.begin(), added_.end());
-        added_.clear();
-        std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
+        auto inOrder = [](Component* a, Component* b) {
             if (a->type_->order != b->type_->order) return a->type_->order < b->type_->order;
             return a->seq_ < b->seq_;
-        });
+        };
+        // Only the newcomers are sorted; merging keeps the frame cost low when objects spawn often.
+        std::sort(added_.begin(), added_.end(), inOrder);
+        auto middle = components_.insert(components_.end(), added_.begin(), added_.end());
+        std::inplace_merge(components_.begin(), middle, components_.end(), inOrder);
+        added_.clear();
     }
 
     runSystems(Phase::Input);
