@@ -7,10 +7,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pw {
 namespace {
@@ -207,6 +209,7 @@ void Ui::layoutChildren(GameObject& o, RectTransform* rt, const UiRect& rect, co
 
 void Ui::build(World&) {
     layout();
+    navigate();
     drawList_.clear();
     const float s = scale();
     for (const Node& n : nodes_) {
@@ -223,6 +226,7 @@ void Ui::build(World&) {
         for (auto& c : n.object->components())
             if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled()) g->draw(drawList_, n.rect, s, tint);
     }
+    drawFocus();
     drawList_.commands.insert(drawList_.commands.end(), std::make_move_iterator(gui_.commands.begin()),
                               std::make_move_iterator(gui_.commands.end()));
     gui_.clear();
@@ -262,6 +266,10 @@ void Ui::guiLabel(UiRect rect, std::string text, float fontSize, Color color, Ui
 
 GameObject* Ui::pick(Vec2 p) {
     layout();
+    return pickLaidOut(p);
+}
+
+GameObject* Ui::pickLaidOut(Vec2 p) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         if (!it->takesPointer) continue;
         const UiRect& r = it->rect;
@@ -273,6 +281,12 @@ GameObject* Ui::pick(Vec2 p) {
 bool Ui::visibleOnScreen(const UiRect& r) const {
     return r.width > 0 && r.height > 0 && r.x < float(width_) && r.y < float(height_) && r.x + r.width > 0 &&
            r.y + r.height > 0;
+}
+
+Vec2 Ui::onScreenCentre(const UiRect& r) const {
+    float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+    float x1 = std::min(r.x + r.width, float(width_)), y1 = std::min(r.y + r.height, float(height_));
+    return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
 bool Ui::tap(GameObject& element, std::string* error) {
@@ -296,12 +310,8 @@ bool Ui::tap(GameObject& element, std::string* error) {
     }
     GameObject* receiver = receiverOf(&element);
     if (!receiver) return fail(fmt::format("cannot tap {}: nothing on it reacts to a tap", path));
-    // The centre of the part that is on the screen.
-    const UiRect& r = node->rect;
-    float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
-    float x1 = std::min(r.x + r.width, float(width_)), y1 = std::min(r.y + r.height, float(height_));
-    Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
-    GameObject* hit = pick(centre);
+    const Vec2 centre = onScreenCentre(node->rect);
+    GameObject* hit = pickLaidOut(centre);
     if (receiverOf(hit) != receiver)
         return fail(fmt::format("cannot tap {}: it is covered by {}", path, hit ? hit->path() : std::string("nothing")));
     input->queueTouch(kTapFinger, TouchPhase::Began, centre);
@@ -349,6 +359,146 @@ bool Ui::tapButtonCalling(std::string_view op, std::string* error) {
     if (error)
         *error = firstProblem.empty() ? fmt::format("press {}: no active button calls it", op) : fmt::format("press {}: {}", op, firstProblem);
     return false;
+}
+
+// [SECTION] keyboard and gamepad focus -------------------------------------------------------------
+
+bool Ui::reachable(const Node& n) {
+    if (!visibleOnScreen(n.rect)) return false;
+    GameObject* receiver = receiverOf(n.object);
+    return receiver && receiverOf(pickLaidOut(onScreenCentre(n.rect))) == receiver;
+}
+
+std::vector<const Ui::Node*> Ui::focusableButtons() {
+    std::vector<const Node*> out;
+    for (const Node& n : nodes_) {
+        const Button* b = n.rt ? partsOf(*n.rt, n.rt->parts_).button : n.object->getComponent<Button>();
+        if (b && b->enabled() && b->interactable && reachable(n)) out.push_back(&n);
+    }
+    return out;
+}
+
+bool Ui::joystickLive() {
+    for (const Node& n : nodes_) {
+        const Joystick* j = n.object->getComponent<Joystick>();
+        if (j && j->enabled() && reachable(n)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+enum NavDirection { kNavRight, kNavLeft, kNavUp, kNavDown };
+
+/// The stick's direction with some hysteresis: it must pass half way to count, and come back
+/// near the centre before the same direction counts again.
+int stickDirectionOf(Vec2 axis, int last) {
+    const float len = glm::length(axis);
+    if (len < 0.3f) return -1;
+    if (len < 0.5f) return last;
+    if (std::abs(axis.x) >= std::abs(axis.y)) return axis.x > 0 ? kNavRight : kNavLeft;
+    return axis.y > 0 ? kNavUp : kNavDown; // the stick's y runs up
+}
+
+} // namespace
+
+void Ui::navigate() {
+    Input* input = world_.services().get<Input>();
+    if (!input) return;
+    std::vector<const Node*> buttons = focusableButtons();
+    const Node* current = nullptr;
+    for (const Node* n : buttons)
+        if (n->object == focused_.get()) current = n;
+    if (!current) focused_ = {};
+
+    // Which navigation the player asked for this frame.
+    int direction = -1;
+    if (input->getKeyDown(Key::Right)) direction = kNavRight;
+    else if (input->getKeyDown(Key::Left)) direction = kNavLeft;
+    else if (input->getKeyDown(Key::Up)) direction = kNavUp;
+    else if (input->getKeyDown(Key::Down)) direction = kNavDown;
+    // The stick falls back to the direction keys; only a gamepad's stick counts here, so it is
+    // read while none of those keys is held.
+    bool keysHeld = false;
+    for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::W, Key::A, Key::S, Key::D})
+        keysHeld = keysHeld || input->getKey(k);
+    const int stick = keysHeld ? -1 : stickDirectionOf(input->stick(), stickDirection_);
+    if (direction < 0 && stick >= 0 && stick != stickDirection_) direction = stick;
+    stickDirection_ = stick;
+    const bool tab = input->getKeyDown(Key::Tab);
+    const bool press = input->getKeyDown(Key::Enter) || input->getKeyDown(Key::Space);
+    if (direction < 0 && !tab && !press) return;
+    if (buttons.empty() || joystickLive()) return;
+
+    if (press) {
+        if (!current) return;
+        std::string error;
+        if (!tap(*current->object, &error)) logError("{}", error);
+        return;
+    }
+    if (!current) {
+        focused_ = Ref<GameObject>(*buttons.front()->object);
+        return;
+    }
+    if (tab) {
+        const bool back = input->getKey(Key::LeftShift);
+        auto it = std::find(buttons.begin(), buttons.end(), current);
+        std::size_t i = std::size_t(it - buttons.begin());
+        i = back ? (i + buttons.size() - 1) % buttons.size() : (i + 1) % buttons.size();
+        focused_ = Ref<GameObject>(*buttons[i]->object);
+        return;
+    }
+    // The nearest button in that direction, off-axis distance counting double.
+    static const Vec2 kAxes[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}}; // screen y runs down
+    const Vec2 d = kAxes[direction];
+    const Vec2 from = onScreenCentre(current->rect);
+    const Node* best = nullptr;
+    float bestScore = 0;
+    for (const Node* n : buttons) {
+        if (n == current) continue;
+        const Vec2 v = onScreenCentre(n->rect) - from;
+        const float along = glm::dot(v, d);
+        if (along <= 0.5f) continue;
+        const float score = along + 2 * std::abs(v.x * d.y - v.y * d.x);
+        if (!best || score < bestScore) {
+            best = n;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = Ref<GameObject>(*best->object);
+}
+
+bool Ui::setFocus(GameObject& button) {
+    layout();
+    for (const Node* n : focusableButtons())
+        if (n->object == &button) {
+            focused_ = Ref<GameObject>(button);
+            return true;
+        }
+    return false;
+}
+
+void Ui::drawFocus() {
+    GameObject* o = focused_.get();
+    if (!o) return;
+    const Node* node = nullptr;
+    for (const Node& n : nodes_)
+        if (n.object == o) node = &n;
+    if (!node) return;
+    const UiRect& r = node->rect;
+    const float w = std::max(1.0f, focusOutlineWidth * scale());
+    // Four bars just outside the button's rectangle.
+    const UiRect bars[] = {{r.x - w, r.y - w, r.width + 2 * w, w},
+                           {r.x - w, r.y + r.height, r.width + 2 * w, w},
+                           {r.x - w, r.y, w, r.height},
+                           {r.x + r.width, r.y, w, r.height}};
+    for (const UiRect& b : bars) {
+        UiDrawCommand c;
+        c.kind = UiDrawCommand::Kind::Rect;
+        c.rect = b;
+        c.color = focusColor;
+        drawList_.commands.push_back(std::move(c));
+    }
 }
 
 std::vector<std::string> Ui::smallTouchTargets(float minReferencePixels) {

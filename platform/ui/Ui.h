@@ -8,6 +8,17 @@
 // (a panel, image, button, trigger or joystick) is what a touch hits, so a panel blocks what
 // lies under it. The script's press and click go through the same path: a touch queued at the
 // element's centre.
+//
+// Keyboard and gamepad focus: the arrow keys and the gamepad's left stick move a focus outline to
+// the nearest focusable button in that direction, Tab (Shift+Tab) to the next (previous) one in
+// scene order, and Enter or Space (the gamepad's A) taps the focused button through the pointer
+// path. A button is focusable exactly when a tap at its centre would press it: active, enabled,
+// interactable, on screen and not covered, so a popup's panel shuts out what lies under it. The
+// focus starts on nothing, appears with the first navigation key (on the first focusable button in
+// scene order) and is dropped when its button stops being focusable.
+// Rule: the keys navigate only while no on-screen joystick is live, that is while every active
+// joystick is hidden, off screen or covered at its centre (a popup over the driving screen); while
+// one is live, the arrow keys and the stick are the joystick's. WASD never navigate.
 
 #include "platform/input/Input.h"
 #include "platform/input/Signal.h"
@@ -86,6 +97,16 @@ public:
     /// queues a touch down and up at its centre through Input (applied at the next frame).
     bool tap(GameObject& element, std::string* error);
 
+    // Keyboard and gamepad focus. ---------------------------------------------------------------
+    /// The focused button's object, or null (no focus yet, or it stopped being focusable).
+    [[nodiscard]] GameObject* focused() const { return focused_.get(); }
+    /// Focuses a button (a popup's default choice); false when it is not focusable now.
+    bool setFocus(GameObject& button);
+    void clearFocus() { focused_ = {}; }
+    /// Outline of the focused button, in reference pixels wide.
+    float focusOutlineWidth = 4;
+    Color focusColor{1, 0.85f, 0.2f, 1};
+
     // Joystick. --------------------------------------------------------------------------------
     /// Raised every frame a joystick is held, for every joystick: handlers filter by name.
     Signal<JoystickMove>& joystickMoved() { return joystickMove_; }
@@ -115,6 +136,16 @@ private:
     void build(World& world);
     [[nodiscard]] std::vector<Canvas*> sortedCanvases();
     [[nodiscard]] bool visibleOnScreen(const UiRect& r) const;
+    /// The topmost element at a point in the last layout (no new layout).
+    [[nodiscard]] GameObject* pickLaidOut(Vec2 screenPixels) const;
+    /// The centre of the part of the rectangle that is on the screen.
+    [[nodiscard]] Vec2 onScreenCentre(const UiRect& r) const;
+    /// Whether a tap at the node's centre reaches its object (nothing above it takes the touch).
+    [[nodiscard]] bool reachable(const Node& node);
+    [[nodiscard]] std::vector<const Node*> focusableButtons();
+    [[nodiscard]] bool joystickLive();
+    void navigate();
+    void drawFocus();
 
     World& world_;
     int systemId_ = 0;
@@ -128,6 +159,8 @@ private:
     UiDrawList gui_;          ///< immediate GUI commands since the last build
     Signal<JoystickMove> joystickMove_, joystickMoveEnd_;
     MoverBridge mover_;
+    Ref<GameObject> focused_;
+    int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
 
 } // namespace pw
