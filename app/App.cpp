@@ -122,7 +122,12 @@ bool App::createServices(std::string& error) {
     // systems and provides itself. Their data sits in assets/ beside the scenes directory.
     const std::filesystem::path assets = std::filesystem::absolute(findScenesDir(options_)).parent_path() / "assets";
     ui_ = std::make_unique<Ui>(world);
-    ads_ = std::make_unique<HouseAdProvider>(world);
+    // In a window the house ads are cards a player closes (and interstitials keep 30 s apart);
+    // headless they close at once and rewards come on the next frame.
+    HouseAdSettings adSettings;
+    adSettings.headless = options_.headless;
+    adSettings.minInterstitialInterval = options_.headless ? 0.0f : 30.0f;
+    ads_ = std::make_unique<HouseAdProvider>(world, adSettings);
     AudioSettings audio;
     audio.directory = (assets / "audio").string();
     audio.openDevice = !options_.headless;
