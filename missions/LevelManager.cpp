@@ -264,7 +264,10 @@ Sequence LevelManager::successWait() {
 
 void LevelManager::Tutorial() {
     world().setTimeScale(0);
-    startSequence(TutorialWait());
+    // One hand-over at a time: a wait left from an earlier call would set the search task up a
+    // second time, 2 s into it, and put the player back at the start.
+    stopSequence(tutorialWait_);
+    tutorialWait_ = startSequence(TutorialWait());
     setActive(m_Joystick, false);
 }
 

@@ -105,6 +105,7 @@ public:
     static constexpr const char* kTextSearchInstruction = "Find the ball in the room beaware of granny";
 
 private:
+    SequenceHandle tutorialWait_; ///< the tutorial hand-over waiting now, if any
     void setFollowCamera(bool on);
     void orbitPlayer();
     void playOnce(const std::string& clip, float volume);

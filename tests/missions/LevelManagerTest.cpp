@@ -169,6 +169,22 @@ TEST_F(LevelManagerTest, UnfinishedTutorialKeepsWaitingWhileTimeStandsStill) {
     EXPECT_EQ(m.director->m_InsText->text, "Find the ball in the room beaware of granny");
 }
 
+TEST_F(LevelManagerTest, ALaterTutorialCallReplacesTheWaitingHandOver) {
+    // The "Find the ball" button calls Tutorial() and the last tutorial page calls it again: the
+    // first hand-over must not set the search task up a second time once time runs.
+    m.director->m_l1playerPosition->transform().setPosition({1, 0, 9});
+    m.frames(1);
+    m.director->Tutorial();
+    m.run(1);
+    m.store->setInt("Tutorial", 1);
+    m.director->Tutorial();
+    m.frames(1);
+    ASSERT_EQ(m.world.timeScale(), 1);
+    m.director->m_groundPlayer->transform().setPosition({5, 0, 5}); // the player sets off
+    m.run(3);
+    EXPECT_EQ(m.director->m_groundPlayer->transform().position(), Vec3(5, 0, 5));
+}
+
 TEST_F(LevelManagerTest, MissingPartnersLogAndSkip) {
     m.frames(1);
     m.director->m_groundPlayer.reset();
