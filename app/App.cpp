@@ -132,6 +132,7 @@ bool App::createServices(std::string& error) {
     audio.directory = (assets / "audio").string();
     audio.openDevice = !options_.headless;
     audio_ = std::make_unique<AudioSystem>(world, audio);
+    audio_->setMasterVolume(store_->getFloat("SoundVolume", 1.0f)); // the main menu's setting
     AnimationSettings animation;
     animation.directory = (assets / "anim").string();
     animation_ = std::make_unique<AnimationSystem>(world, animation);

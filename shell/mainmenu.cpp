@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/ads/AdService.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -37,8 +38,7 @@ void setLabel(const Ref<Text>& label, std::string text) {
 
 /// The mixer's master volume follows the stored setting.
 void applyMasterVolume(World& world, float volume) {
-    (void)world;
-    (void)volume;
+    if (auto* audio = world.services().get<AudioSystem>()) audio->setMasterVolume(volume);
 }
 
 /// The advertising service, or null (and a log line) when the app has none.

@@ -1,6 +1,7 @@
 // The main menu: ad calls and placements, the delayed play button, the exit screen and the held
 // back key, play, store links, the progress reset, and the settings with the first-start consent.
 
+#include "platform/audio/AudioSystem.h"
 #include "MenuTestSupport.h"
 
 #include "platform/ads/HouseAdProvider.h"
@@ -156,6 +157,7 @@ TEST_F(MainMenu, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
 
 TEST_F(MainMenu, SettingsStoreVolumeAndFullScreen) {
     store().setInt("AdConsent", 1);
+    AudioSystem audio(world, AudioSettings{});
     open();
     menu->Settings();
     EXPECT_TRUE(shown(menu->settingsPanel));
@@ -164,6 +166,7 @@ TEST_F(MainMenu, SettingsStoreVolumeAndFullScreen) {
     EXPECT_FLOAT_EQ(store().getFloat("SoundVolume"), 1.0f);
     for (int k = 0; k < 3; ++k) menu->VolumeDown();
     EXPECT_NEAR(store().getFloat("SoundVolume"), 0.7f, 1e-5f);
+    EXPECT_NEAR(audio.masterVolume(), 0.7f, 1e-5f) << "the mixer follows the setting";
     EXPECT_EQ(menu->volumeText->text, "Volume 70%");
     for (int k = 0; k < 12; ++k) menu->VolumeDown();
     EXPECT_FLOAT_EQ(store().getFloat("SoundVolume"), 0.0f);
