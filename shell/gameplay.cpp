@@ -1,5 +1,6 @@
 #include "shell/gameplay.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -137,13 +138,10 @@ void gameplay::start() {
     count = 0;
     p = 0;
     q = 0;
-    audio = late::find(&gameObject(), "AudioSource");
+    audio = getComponent<AudioSource>();
     if (audio) {
-        sound::setVolume(&gameObject(), 1);
-        if (const FieldInfo* clip = audio->type().findField("clip")) {
-            Json value = clip->write(audio.get());
-            if (value.is_string()) defaultClip = value.get<std::string>();
-        }
+        audio->volume = 1;
+        defaultClip = audio->clip;
     }
     seam::setShown(buycar, false);
     seam::setShown(popup, false);
@@ -440,9 +438,9 @@ void gameplay::Play_ButtonClickSound() { sound::playOneShot(&gameObject(), sound
 Sequence gameplay::waitSeconds() {
     co_await wait(0.1f);
     if (!audio) co_return;
-    late::call(audio.get(), "setClip", {defaultClip});
-    late::call(audio.get(), "setLoop", {true});
-    late::call(audio.get(), "Play");
+    audio->clip = defaultClip;
+    audio->loop = true;
+    audio->play();
 }
 
 // [SECTION] registration ---------------------------------------------------------------------------

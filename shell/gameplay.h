@@ -16,6 +16,8 @@
 
 namespace pw {
 
+class AudioSource;
+
 class GameObject;
 class Store;
 class Text;
@@ -71,7 +73,7 @@ public:
     int purchasedcar1 = 0, purchasedcar2 = 0, purchasedcar3 = 0, purchasedcar4 = 0, purchasedcar5 = 0,
         purchasedcar6 = 0, purchasedcar7 = 0, purchasedcar8 = 0, purchasedcar9 = 0; ///< owned flags
     std::string sound_touch;               ///< click sound clip
-    Ref<Component> audio;                  ///< own audio source, found on scene start
+    Ref<AudioSource> audio;                ///< own audio source, found on scene start
     std::string defaultClip;               ///< the audio source's clip at scene start
     float speed = 2;                       ///< camera glide speed, units per second
     float startTime = 0;                   ///< game time at scene start, seconds
