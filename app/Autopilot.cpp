@@ -32,9 +32,9 @@ constexpr const char* kMainMenu = "MainMenu";
 constexpr const char* kSelection = "VehicleSelection";
 constexpr const char* kMissionScene = "CrazyLevelScene";
 constexpr int kMissions = 5;
-/// The mission during which the bot opens the tutorial and plays the search task (the walking
-/// husband is the player then); the mission itself is then played from its start.
-constexpr int kSearchMission = 2;
+/// The mission during which the bot opens the tutorial and plays the search task, as a new
+/// player meets its button first; the mission itself is then played from its start.
+constexpr int kSearchMission = 1;
 
 /// Fingers of the bot's held touches (taps use the UI's own tap finger).
 constexpr int kFingerA = 11;
@@ -107,6 +107,8 @@ struct Autopilot::State {
     double replanAt = 0;
     std::optional<Vec3> lastCarPos;
     float carSpeed = 0;           ///< units per second along the car's forward
+    double stuckSince = -1;       ///< unscaled time the car stopped while the bot accelerated
+    double reverseUntil = 0;      ///< backing out of a stuck spot until this unscaled time
 
     // Therapy.
     int therapySide = 0;          ///< 0 left, 1 right
@@ -255,7 +257,7 @@ struct Autopilot::State {
     void playMission();
     void walkTo(GameObject& player, GameObject& goalObject, const std::string& goalPath);
     void driveTo(GameObject& car, GameObject& goalObject, const std::string& goalPath);
-    void followPath(Vec3 from, Vec3 to, const std::string& goalPath);
+    void followPath(Vec3 from, Vec3 to);
     [[nodiscard]] Vec3 nextCorner(Vec3 from, float reach);
     bool searchTask();
     void therapy(GameObject& panel);
@@ -454,7 +456,7 @@ void Autopilot::State::playMission() {
 
 // [SECTION] Walking and driving ----------------------------------------------------------------------
 
-void Autopilot::State::followPath(Vec3 from, Vec3 to, const std::string& goalPath) {
+void Autopilot::State::followPath(Vec3 from, Vec3 to) {
     if (now() < replanAt && !path.empty()) return;
     replanAt = now() + 0.5;
     NavMesh* nav = world.services().get<NavMesh>();
@@ -471,7 +473,6 @@ void Autopilot::State::followPath(Vec3 from, Vec3 to, const std::string& goalPat
         if (flatDistance(path.back(), to) > 0.3f) path.push_back(to);
     }
     corner = 1;
-    (void)goalPath;
 }
 
 Vec3 Autopilot::State::nextCorner(Vec3 from, float reach) {
@@ -482,7 +483,7 @@ Vec3 Autopilot::State::nextCorner(Vec3 from, float reach) {
 void Autopilot::State::walkTo(GameObject& player, GameObject& goalObject, const std::string& goalPath) {
     Vec3 from = player.transform().position();
     Vec3 to = goalObject.transform().position();
-    followPath(from, to, goalPath);
+    followPath(from, to);
     Vec3 aim = nextCorner(from, 0.5f);
     float err = headingError(player.transform().forward(), aim - from);
     // Turn with the stick's x; walk only while roughly facing the next corner.
@@ -490,6 +491,7 @@ void Autopilot::State::walkTo(GameObject& player, GameObject& goalObject, const 
     if (std::abs(x) < 0.15f && std::abs(err) > 2) x = err > 0 ? 0.15f : -0.15f;
     float y = std::abs(err) < 30 ? 1.0f : 0.0f;
     setStick({x, y});
+    waitingFor = fmt::format("the player to reach {} ({:.0f} units away)", goalPath, flatDistance(from, to));
 }
 
 void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const std::string& goalPath) {
@@ -499,10 +501,11 @@ void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const st
     if (lastCarPos && dt > 0) carSpeed = glm::dot(pos - *lastCarPos, fwd) / dt;
     lastCarPos = pos;
     Vec3 to = goalObject.transform().position();
-    followPath(pos, to, goalPath);
+    followPath(pos, to);
     Vec3 aim = nextCorner(pos, 4.0f);
     float err = headingError(fwd, aim - pos);
     float distance = flatDistance(pos, to);
+    waitingFor = fmt::format("the car to reach {} ({:.0f} units away)", goalPath, distance);
     GameObject* left = shown("Canvas/CarControls/Left");
     GameObject* right = shown("Canvas/CarControls/Right");
     GameObject* accelerate = shown("Canvas/CarControls/Accelerate");
@@ -511,6 +514,24 @@ void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const st
         releaseAll();
         waitingFor = "the driving panel's four buttons";
         return;
+    }
+    // Stuck against something (a turn too tight for the road): back out, steering the other
+    // way so the nose swings toward the path, as a player would.
+    if (now() < reverseUntil) {
+        hold(kFingerA, err > 0 ? *left : *right);
+        hold(kFingerB, *brake);
+        return;
+    }
+    auto accelerating = holds.find(kFingerB);
+    if (accelerating != holds.end() && accelerating->second.get() == accelerate && std::abs(carSpeed) < 0.2f) {
+        if (stuckSince < 0) stuckSince = now();
+        if (now() - stuckSince > 1.0) {
+            stuckSince = -1;
+            reverseUntil = now() + 1.5;
+            return;
+        }
+    } else {
+        stuckSince = -1;
     }
     // Steering: one finger on left or right while the car points off the path.
     if (err > 4) {

@@ -64,7 +64,11 @@ TEST_F(AutoplayE2E, FreshStoreToTheEndOfTheGame) {
 
     // The tutorial pages and the search task, won by reaching the ball.
     EXPECT_EQ(autopilot(r, "tutorial", "started").size(), 1u);
-    EXPECT_EQ(autopilot(r, "search", "success").size(), 1u);
+    auto searches = autopilot(r, "search", "success");
+    ASSERT_EQ(searches.size(), 1u);
+    // Met in mission 1, as a new player meets it; mission 1 is then played again from its start
+    // (the car must turn round at granny's old home, backing out where the turn is too tight).
+    EXPECT_EQ(searches[0]["mission"], 1);
     EXPECT_EQ(panelsShown(r, "TutorialPanel"), 1);
 
     // Played, not skipped: mission 1 boarded the car and ran both camera cuts of the drive; the
