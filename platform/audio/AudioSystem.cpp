@@ -20,29 +20,38 @@ struct AudioSystem::Device {
     }
 };
 
+namespace {
+/// SDL's audio subsystem, started once for the process and never quit: quitting it waits for
+/// its device-watch thread, which sleeps in 0.1 s steps (a tenth of a second lost at start-up
+/// when no device opens, or at every exit); the process's end stops that thread anyway.
+bool audioSubsystemUp() {
+    static const bool up = [] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+        logWarning("audio: no audio available ({}); playing silently", SDL_GetError());
+        return false;
+    }();
+    return up;
+}
+} // namespace
+
 AudioSystem::AudioSystem(World& world, AudioSettings settings)
     : world_(world), clips_(std::move(settings.directory), settings.sampleRate), mixer_(std::make_unique<Mixer>()) {
-    if (settings.openDevice) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logWarning("audio: no audio available ({}); playing silently", SDL_GetError());
+    if (settings.openDevice && audioSubsystemUp()) {
+        SDL_AudioSpec want{};
+        want.freq = settings.sampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 512;
+        want.callback = &Device::callback;
+        want.userdata = mixer_.get();
+        SDL_AudioSpec have{};
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id == 0) {
+            logWarning("audio: cannot open an audio device ({}); playing silently", SDL_GetError());
         } else {
-            SDL_AudioSpec want{};
-            want.freq = settings.sampleRate;
-            want.format = AUDIO_F32SYS;
-            want.channels = 2;
-            want.samples = 512;
-            want.callback = &Device::callback;
-            want.userdata = mixer_.get();
-            SDL_AudioSpec have{};
-            SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (id == 0) {
-                logWarning("audio: cannot open an audio device ({}); playing silently", SDL_GetError());
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            } else {
-                device_ = std::make_unique<Device>();
-                device_->id = id;
-                SDL_PauseAudioDevice(id, 0);
-            }
+            device_ = std::make_unique<Device>();
+            device_->id = id;
+            SDL_PauseAudioDevice(id, 0);
         }
     }
     world_.services().provide(this);
@@ -54,10 +63,7 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings)
 AudioSystem::~AudioSystem() {
     world_.removeSystem(systemId_);
     if (world_.services().get<AudioSystem>() == this) world_.services().provide<AudioSystem>(nullptr);
-    if (device_) {
-        SDL_CloseAudioDevice(device_->id); // the callback has returned once this does
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (device_) SDL_CloseAudioDevice(device_->id); // the callback has returned once this does
 }
 
 bool AudioSystem::deviceOpen() const { return device_ != nullptr; }

@@ -5,9 +5,11 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace pw {
 namespace {
@@ -55,48 +57,71 @@ bool Font::load(const std::string& path) {
     descent_ = float(descent) * scale;
     lineGap_ = float(gap) * scale;
 
-    // Printable ASCII and Latin-1; shelf-packed into one atlas.
+    // Printable ASCII and Latin-1, baked on all cores (the distance fields are most of the
+    // game's start-up otherwise), then shelf-packed into one atlas in code point order.
+    std::vector<int> codepoints;
+    for (int cp = 32; cp < 256; ++cp)
+        if (cp < 127 || cp >= 160) codepoints.push_back(cp);
+    struct Baked {
+        int index = 0, w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = nullptr;
+    };
+    std::vector<Baked> baked(codepoints.size());
+    std::atomic<std::size_t> next{0};
+    auto bake = [&] {
+        for (std::size_t i = next++; i < codepoints.size(); i = next++) {
+            Baked& b = baked[i];
+            b.index = stbtt_FindGlyphIndex(&info, codepoints[i]);
+            if (b.index != 0) b.sdf = stbtt_GetGlyphSDF(&info, scale, b.index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &b.xoff, &b.yoff);
+        }
+    };
+    {
+        std::vector<std::jthread> workers(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
+        for (auto& w : workers) w = std::jthread(bake);
+        bake();
+    }
+
     atlasWidth_ = 1024;
     atlasHeight_ = 512;
     atlas_.assign(std::size_t(atlasWidth_ * atlasHeight_), 0);
     glyphs_.assign(256, Glyph{});
     int penX = 1, penY = 1, rowHeight = 0;
-    for (int cp = 32; cp < 256; ++cp) {
-        if (cp >= 127 && cp < 160) continue;
-        int index = stbtt_FindGlyphIndex(&info, cp);
-        if (index == 0 && cp != 32) continue;
+    bool full = false;
+    for (std::size_t i = 0; i < codepoints.size(); ++i) {
+        const int cp = codepoints[i];
+        const Baked& b = baked[i];
+        if (full || (b.index == 0 && cp != 32)) continue;
         int advance, bearing;
-        stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+        stbtt_GetGlyphHMetrics(&info, b.index, &advance, &bearing);
         Glyph& g = glyphs_[std::size_t(cp)];
         g.advance = float(advance) * scale;
         g.present = true;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
-        if (!sdf) continue; // a blank glyph (space)
-        if (penX + w + 1 > atlasWidth_) {
+        if (!b.sdf) continue; // a blank glyph (space)
+        if (penX + b.w + 1 > atlasWidth_) {
             penX = 1;
             penY += rowHeight + 1;
             rowHeight = 0;
         }
-        if (penY + h + 1 > atlasHeight_) {
-            stbtt_FreeSDF(sdf, nullptr);
+        if (penY + b.h + 1 > atlasHeight_) {
             logWarning("render: font {}: atlas full at U+{:04X}", path, cp);
-            break;
+            g.present = false;
+            full = true;
+            continue;
         }
-        for (int y = 0; y < h; ++y)
-            std::copy_n(sdf + y * w, w, atlas_.begin() + (penY + y) * atlasWidth_ + penX);
-        stbtt_FreeSDF(sdf, nullptr);
-        g.x0 = float(xoff);
-        g.y0 = float(yoff);
-        g.x1 = float(xoff + w);
-        g.y1 = float(yoff + h);
+        for (int y = 0; y < b.h; ++y)
+            std::copy_n(b.sdf + y * b.w, b.w, atlas_.begin() + (penY + y) * atlasWidth_ + penX);
+        g.x0 = float(b.xoff);
+        g.y0 = float(b.yoff);
+        g.x1 = float(b.xoff + b.w);
+        g.y1 = float(b.yoff + b.h);
         g.u0 = float(penX) / float(atlasWidth_);
         g.v0 = float(penY) / float(atlasHeight_);
-        g.u1 = float(penX + w) / float(atlasWidth_);
-        g.v1 = float(penY + h) / float(atlasHeight_);
-        penX += w + 1;
-        rowHeight = std::max(rowHeight, h);
+        g.u1 = float(penX + b.w) / float(atlasWidth_);
+        g.v1 = float(penY + b.h) / float(atlasHeight_);
+        penX += b.w + 1;
+        rowHeight = std::max(rowHeight, b.h);
     }
+    for (Baked& b : baked) stbtt_FreeSDF(b.sdf, nullptr);
     return true;
 }
 
