@@ -14,6 +14,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -50,6 +51,7 @@ struct Impl {
     int polygons = 0;
     bool triedBake = false;
     std::string bakedScene;
+    std::size_t frameCount = 0; ///< crowd updates so far: whose turn it is to look for shortcuts
 
     Impl(World& w, NavSettings s) : world(w), settings(s) {}
 
@@ -351,14 +353,54 @@ void Impl::removeAgent(NavAgent& a) {
     a.index_ = -1;
 }
 
+namespace {
+
+/// True when a neighbour found by the crowd's last update would come closer to the agent than
+/// twice their two radii before `horizon` seconds pass, both going straight on at either the
+/// velocities they want or the ones they have. The neighbours are a frame old: in a frame an agent
+/// moves a few centimetres (8 at 5 units/s), far less than the margin of one radius sum.
+bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag, float horizon) {
+    for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent* other = crowd.getAgent(ag.neis[j].idx);
+        if (!other || !other->active) continue;
+        const float px = other->npos[0] - ag.npos[0], pz = other->npos[2] - ag.npos[2];
+        const float reach = 2 * (ag.params.radius + other->params.radius);
+        const float* mine[2] = {ag.dvel, ag.vel};
+        const float* theirs[2] = {other->dvel, other->vel};
+        for (int k = 0; k < 2; ++k) {
+            const float ux = theirs[k][0] - mine[k][0], uz = theirs[k][2] - mine[k][2];
+            const float uu = ux * ux + uz * uz;
+            const float t = uu > 1e-8f ? std::clamp(-(px * ux + pz * uz) / uu, 0.0f, horizon) : 0.0f;
+            const float dx = px + ux * t, dz = pz + uz * t;
+            if (dx * dx + dz * dz < reach * reach) return true;
+        }
+    }
+    return false;
+}
+
+/// The rotation about the up axis that faces along the flat direction (x, z), which is not zero.
+Quat yawTowards(float x, float z) {
+    const float len = std::sqrt(x * x + z * z);
+    const float c = z / len, s = x / len; // cosine and sine of the yaw from +Z
+    // Half-angle form: (1 + cos, sin) points along half the yaw.
+    if (c < -0.9999f) return Quat(0, 0, 1, 0);
+    const float w = 1 + c, n = std::sqrt(w * w + s * s);
+    return Quat(w / n, 0, s / n, 0);
+}
+
+} // namespace
+
 void Impl::update(float dt) {
     if (!waiting.empty() && !mesh && !triedBake) bake();
     if (!crowd || dt <= 0) return;
-    // Scene fields may change at any time (speed, acceleration): hand them to the crowd.
+    ++frameCount;
+    const int shortcutEvery = std::max(settings.shortcutInterval, 1);
+    const float horizon = crowd->getObstacleAvoidanceParams(0)->horizTime;
     for (std::size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].get();
         if (!a) continue;
         const dtCrowdAgent* ag = crowd->getAgent(int(i));
+        // Scene fields may change at any time (speed, acceleration): hand them to the crowd.
         // Within the stopping distance the agent brakes to a stand (its target stays set).
         bool arrived = a->stoppingDistance > 0 && a->hasDestination_ && a->remainingDistance() <= a->stoppingDistance;
         float wantSpeed = a->stopped_ || arrived ? 0.0f : std::max(a->speed, 0.0f);
@@ -368,23 +410,30 @@ void Impl::update(float dt) {
             p.maxSpeed = wantSpeed;
             crowd->updateAgentParameters(int(i), &p);
         }
+        // What the crowd does for this agent this frame. Looking for a shortcut casts a ray along
+        // the path: the agents take turns. Steering round others samples velocities against every
+        // neighbour and wall nearby: only agents on a collision course need it.
+        unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OBSTACLE_AVOIDANCE);
+        if ((frameCount + i) % std::size_t(shortcutEvery) == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+        if (!settings.avoidOnlyOnCourse || onCollisionCourse(*crowd, *ag, horizon)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        crowd->getEditableAgent(int(i))->params.updateFlags = flags;
     }
     crowd->update(dt, nullptr);
     for (std::size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].get();
         if (!a) continue;
         const dtCrowdAgent* ag = crowd->getAgent(int(i));
-        Vec3 p(ag->npos[0], ag->npos[1], ag->npos[2]);
         Transform& t = a->transform();
-        t.setPosition(p);
-        Vec3 v(ag->vel[0], 0, ag->vel[2]);
-        if (a->updateRotation && glm::length(v) > 0.05f) {
-            Quat want = lookRotation(v);
-            Quat now = t.rotation();
-            float angle = glm::degrees(2 * std::acos(std::clamp(std::abs(glm::dot(now, want)), 0.0f, 1.0f)));
-            float maxTurn = a->angularSpeed * dt;
-            t.setRotation(angle <= maxTurn || angle < 1e-3f ? want : glm::slerp(now, want, maxTurn / angle));
-        }
+        t.setPosition(Vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
+        const float vx = ag->vel[0], vz = ag->vel[2];
+        if (!a->updateRotation || vx * vx + vz * vz <= 0.05f * 0.05f) continue;
+        Quat want = yawTowards(vx, vz);
+        Quat now = t.rotation();
+        float cosHalf = std::min(std::abs(glm::dot(now, want)), 1.0f);
+        if (cosHalf >= 1.0f) continue; // already facing that way
+        float angle = glm::degrees(2 * std::acos(cosHalf));
+        float maxTurn = a->angularSpeed * dt;
+        t.setRotation(angle <= maxTurn || angle < 1e-3f ? want : glm::slerp(now, want, maxTurn / angle));
     }
 }
 
@@ -401,7 +450,9 @@ void NavSettings::describe(Fields<NavSettings>& f) {
         .field("maxSlope", &NavSettings::maxSlope)
         .field("cellSize", &NavSettings::cellSize)
         .field("cellHeight", &NavSettings::cellHeight)
-        .field("maxAgents", &NavSettings::maxAgents);
+        .field("maxAgents", &NavSettings::maxAgents)
+        .field("shortcutInterval", &NavSettings::shortcutInterval)
+        .field("avoidOnlyOnCourse", &NavSettings::avoidOnlyOnCourse);
 }
 
 float NavPath::length() const {

@@ -30,6 +30,13 @@ struct NavSettings {
     float cellSize = 0.25f;    ///< voxel size across, units (smaller: finer and slower)
     float cellHeight = 0.1f;   ///< voxel size up, units
     int maxAgents = 512;
+    /// Frames between one agent's looks for a straighter line along its path (a ray cast); the
+    /// agents take turns, so each frame only a share of them looks. 1: every agent every frame.
+    int shortcutInterval = 8;
+    /// Agents steer round each other only while a neighbour is on a course to come near within
+    /// the avoidance horizon (2.5 s); the rest follow their path, and the push apart of agents
+    /// that touch still applies to all. false: every agent with a neighbour in range steers.
+    bool avoidOnlyOnCourse = true;
     static void describe(Fields<NavSettings>& f);
 };
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 
 namespace pw::test {
 namespace {
@@ -136,6 +139,103 @@ TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
         EXPECT_LT(glm::length(end - *nearest), 0.05f) << "to " << to.x << "," << to.y << "," << to.z << ": ended at " << end.x
                                                        << "," << end.y << "," << end.z << ", nearest " << nearest->x << ","
                                                        << nearest->y << "," << nearest->z;
+    }
+}
+
+// Encounters on the open floor behind the wall (z < 0), with the crowd's default settings (agents
+// steer round each other only on a collision course, shortcuts looked for in turns) and with
+// every agent steering and looking every frame. Each pair must keep apart and both arrive.
+struct Encounter {
+    const char* name;
+    Vec3 aFrom, aTo;
+    Vec3 bFrom, bTo; ///< bFrom == bTo: b stands still, stopped
+    float aSpeed, bSpeed;
+};
+
+void PrintTo(const Encounter& e, std::ostream* os) { *os << e.name; }
+
+class NavEncounter : public ::testing::TestWithParam<std::tuple<Encounter, bool>> {};
+
+TEST_P(NavEncounter, AgentsKeepApartAndArrive) {
+    const auto& [e, defaults] = GetParam();
+    Log::setEchoToStderr(false);
+    World world;
+    PhysicsWorld physics{world};
+    NavSettings settings{0.4f, 1.8f, 0.4f, 45, 0.2f, 0.1f, 64};
+    if (!defaults) {
+        settings.shortcutInterval = 1;
+        settings.avoidOnlyOnCourse = false;
+    }
+    NavMesh nav{world, settings};
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>()->size = {30, 1, 30};
+    auto make = [&](const char* name, Vec3 at, float speed) -> NavAgent& {
+        GameObject& o = world.createObject(name);
+        o.transform().setPosition(at);
+        NavAgent& a = *o.addComponent<NavAgent>();
+        a.speed = speed;
+        return a;
+    };
+    NavAgent& a = make("A", e.aFrom, e.aSpeed);
+    NavAgent& b = make("B", e.bFrom, e.bSpeed);
+    world.frame(1.0f / 60.0f);
+    ASSERT_TRUE(a.setDestination(e.aTo));
+    if (e.bFrom == e.bTo) b.setStopped(true);
+    else ASSERT_TRUE(b.setDestination(e.bTo));
+    float closest = 1e9f;
+    for (int i = 0; i < 600; ++i) {
+        world.frame(1.0f / 60.0f);
+        Vec3 d = a.transform().position() - b.transform().position();
+        closest = std::min(closest, glm::length(Vec3(d.x, 0, d.z)));
+    }
+    EXPECT_GT(closest, 0.8f) << e.name; // radii 0.5 + 0.5, a little squeeze allowed
+    EXPECT_LT(glm::length(a.transform().position() - e.aTo), 1.0f) << e.name;
+    if (e.bFrom != e.bTo) {
+        EXPECT_LT(glm::length(b.transform().position() - e.bTo), 1.0f) << e.name;
+    }
+}
+
+const Encounter kEncounters[] = {
+    {"head on", {-8, 0, 0}, {8, 0, 0}, {8, 0, 0}, {-8, 0, 0}, 5, 5},
+    {"crossing at right angles", {-8, 0, 0}, {8, 0, 0}, {0, 0, -8}, {0, 0, 8}, 5, 5},
+    {"overtaking a slower one", {-10, 0, 0}, {10, 0, 0}, {-6, 0, 0}, {6, 0, 0}, 5, 2},
+    {"round one standing in the way", {-8, 0, 0}, {8, 0, 0}, {0, 0, 0}, {0, 0, 0}, 5, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Crowd, NavEncounter, ::testing::Combine(::testing::ValuesIn(kEncounters), ::testing::Bool()),
+                         [](const auto& info) {
+                             std::string n = std::get<0>(info.param).name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n + (std::get<1>(info.param) ? "_defaults" : "_everyFrame");
+                         });
+
+// An agent turns to face where it walks, no faster than its angular speed (degrees/s).
+TEST_F(NavFixture, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
+    struct Case {
+        Vec3 to;
+        float yawDegrees; ///< of the direction of motion, from +Z towards +X
+    };
+    const Case cases[] = {{{6, 0, -5}, 90}, {{-9.5f, 0, -5}, -90}, {{-5, 0, -9.5f}, 180}, {{-1, 0, -1}, 45}};
+    for (const Case& c : cases) {
+        NavAgent& a = agent("Turner", {-5, 0, -5});
+        a.speed = 2;
+        a.acceleration = 50;
+        a.angularSpeed = 120;
+        frames(1);
+        ASSERT_TRUE(a.setDestination(c.to));
+        frames(20); // a third of a second: at most 40 degrees
+        float turned = glm::degrees(2 * std::acos(std::min(std::abs(a.transform().rotation().w), 1.0f)));
+        EXPECT_LE(turned, 41.0f) << "towards " << c.yawDegrees;
+        EXPECT_GT(turned, 10.0f) << "towards " << c.yawDegrees;
+        frames(100);
+        Vec3 f = a.transform().forward();
+        float yaw = glm::degrees(std::atan2(f.x, f.z));
+        float off = std::abs(std::remainder(yaw - c.yawDegrees, 360.0f));
+        EXPECT_LT(off, 5.0f) << "towards " << c.yawDegrees << ": faces " << yaw;
+        EXPECT_NEAR(glm::length(f), 1.0f, 1e-4f);
+        world.destroy(a.gameObject());
+        frames(1);
     }
 }
 

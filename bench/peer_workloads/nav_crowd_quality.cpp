@@ -1,0 +1,140 @@
+// What the crowd settings that save frame time cost the agents: the scene of workload w3 (a
+// 100 x 100 floor, 50 blocks, 200 agents wandering at 5 units/s) run with several seeds, once with
+// every agent avoiding and looking for shortcuts every frame and once with the defaults. Prints,
+// per setting, the frame time, how often two agents touch, the closest they came, how many
+// destinations they reached and their mean speed. Usage: nav_crowd_quality [seeds]
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+using namespace pw;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kFrames = 660;
+
+class Wanderer : public Component {
+public:
+    NavAgent* agent = nullptr;
+    std::mt19937* rng = nullptr;
+    long arrivals = 0;
+    void update() override {
+        if (!agent->hasPath() && !agent->pathPending()) pick();
+        else if (agent->remainingDistance() < 0.5f) ++arrivals, pick();
+    }
+    void pick() {
+        std::uniform_real_distribution<float> d(-45, 45);
+        agent->setDestination({d(*rng), 0, d(*rng)});
+    }
+};
+
+struct Outcome {
+    double frameUs = 0, touchesPerFrame = 0, closest = 1e9, speed = 0;
+    long arrivals = 0;
+};
+
+Outcome runOnce(unsigned seed, NavSettings settings) {
+    World world;
+    PhysicsWorld physics(world);
+    NavMesh nav(world, settings);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0, 1), half(0.5f, 2.0f), span(-45, 45);
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>()->size = {100, 1, 100};
+    for (int i = 0; i < 50; ++i) {
+        GameObject& b = world.createObject("Block");
+        float a = unit(rng) * 6.2831853f, r = 45 * std::sqrt(unit(rng));
+        b.transform().setPosition({std::cos(a) * r, 1, std::sin(a) * r});
+        b.addComponent<BoxCollider>()->size = {2 * half(rng), 2, 2 * half(rng)};
+    }
+    nav.bake();
+    std::vector<NavAgent*> agents;
+    std::vector<Wanderer*> wanderers;
+    for (int i = 0; i < 200; ++i) {
+        GameObject& o = world.createObject("Agent");
+        o.transform().setPosition({span(rng), 0, span(rng)});
+        auto* a = o.addComponent<NavAgent>();
+        a->speed = 5;
+        auto* w = o.addComponent<Wanderer>();
+        w->agent = a;
+        w->rng = &rng;
+        agents.push_back(a);
+        wanderers.push_back(w);
+    }
+    Outcome out;
+    long touches = 0, samples = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        auto t0 = Clock::now();
+        world.frame(kDt);
+        if (f < 60) continue; // warm-up, as in the workload
+        out.frameUs += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        std::vector<Vec3> at;
+        for (NavAgent* a : agents) at.push_back(a->transform().position());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            out.speed += glm::length(agents[i]->velocity());
+            ++samples;
+            for (std::size_t j = i + 1; j < at.size(); ++j) {
+                float d = glm::length(Vec3(at[i].x - at[j].x, 0, at[i].z - at[j].z));
+                out.closest = std::min(out.closest, double(d));
+                if (d < agents[i]->radius + agents[j]->radius) ++touches;
+            }
+        }
+    }
+    for (Wanderer* w : wanderers) out.arrivals += w->arrivals;
+    out.frameUs /= kFrames - 60;
+    out.touchesPerFrame = double(touches) / (kFrames - 60);
+    out.speed /= double(samples);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Log::setEchoToStderr(false);
+    int seeds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 8;
+    NavSettings base{0.5f, 2.0f, 0.4f, 45, 0.25f, 0.1f, 256};
+    struct Variant {
+        const char* name;
+        int shortcutInterval;
+        bool avoidOnlyOnCourse;
+    };
+    const Variant variants[] = {{"every agent, every frame", 1, false},
+                                {"shortcuts in turns", 8, false},
+                                {"avoid on course", 1, true},
+                                {"defaults (both)", base.shortcutInterval, base.avoidOnlyOnCourse}};
+    for (const Variant& v : variants) {
+        NavSettings s = base;
+        s.shortcutInterval = v.shortcutInterval;
+        s.avoidOnlyOnCourse = v.avoidOnlyOnCourse;
+        Outcome sum;
+        sum.closest = 1e9;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            Outcome o = runOnce(unsigned(seed), s);
+            sum.frameUs += o.frameUs / seeds;
+            sum.touchesPerFrame += o.touchesPerFrame / seeds;
+            sum.speed += o.speed / seeds;
+            sum.arrivals += o.arrivals;
+            sum.closest = std::min(sum.closest, o.closest);
+        }
+        fmt::print("{{\"variant\": \"{}\", \"seeds\": {}, \"frame_mean_us\": {:.1f}, \"touching_pairs_per_frame\": {:.3f}, "
+                   "\"closest\": {:.3f}, \"arrivals\": {}, \"mean_speed\": {:.3f}}}\n",
+                   v.name, seeds, sum.frameUs, sum.touchesPerFrame, sum.closest, sum.arrivals, sum.speed);
+    }
+    return 0;
+}
