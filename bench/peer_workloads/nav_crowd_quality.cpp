@@ -4,6 +4,8 @@
 // per setting, the frame time, how often two agents touch, the closest they came, how many
 // destinations they reached and their mean speed. Usage: nav_crowd_quality [seeds]
 
+#include "BlockField.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -53,16 +55,8 @@ Outcome runOnce(unsigned seed, NavSettings settings) {
     PhysicsWorld physics(world);
     NavMesh nav(world, settings);
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> unit(0, 1), half(0.5f, 2.0f), span(-45, 45);
-    GameObject& floor = world.createObject("Floor");
-    floor.transform().setPosition({0, -0.5f, 0});
-    floor.addComponent<BoxCollider>()->size = {100, 1, 100};
-    for (int i = 0; i < 50; ++i) {
-        GameObject& b = world.createObject("Block");
-        float a = unit(rng) * 6.2831853f, r = 45 * std::sqrt(unit(rng));
-        b.transform().setPosition({std::cos(a) * r, 1, std::sin(a) * r});
-        b.addComponent<BoxCollider>()->size = {2 * half(rng), 2, 2 * half(rng)};
-    }
+    std::uniform_real_distribution<float> span(-45, 45);
+    buildBlockField(world, rng);
     nav.bake();
     std::vector<NavAgent*> agents;
     std::vector<Wanderer*> wanderers;

@@ -2,6 +2,8 @@
 // start-up and memory are its own), headless with fixed 1/60 s frames, 60 warm-up frames then
 // 600 measured, and prints one JSON line.
 
+#include "BlockField.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -225,16 +227,8 @@ void w3() {
     PhysicsWorld physics(world);
     NavMesh nav(world, NavSettings{0.5f, 2.0f, 0.4f, 45, 0.25f, 0.1f, 256});
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> unit(0, 1), half(0.5f, 2.0f), span(-45, 45);
-    GameObject& floor = world.createObject("Floor");
-    floor.transform().setPosition({0, -0.5f, 0});
-    floor.addComponent<BoxCollider>()->size = {100, 1, 100};
-    for (int i = 0; i < 50; ++i) {
-        GameObject& b = world.createObject("Block");
-        float a = unit(rng) * 6.2831853f, r = 45 * std::sqrt(unit(rng));
-        b.transform().setPosition({std::cos(a) * r, 1, std::sin(a) * r});
-        b.addComponent<BoxCollider>()->size = {2 * half(rng), 2, 2 * half(rng)};
-    }
+    std::uniform_real_distribution<float> span(-45, 45);
+    buildBlockField(world, rng);
     double build = micros(t0, Clock::now());
     nav.bake();
     double bake = nav.lastBakeMicros();
