@@ -3,13 +3,17 @@
 //     iteration; prints CPU time per frame (the main thread's: llvmpipe's vertex processing and
 //     triangle setup run there, its rasteriser threads do not count), draw calls, primitives drawn
 //     and cast into the shadow map, triangles, and the renderer's own wall time.
+//   - BM_CrowdFrameMovingCamera: the same with the camera sliding sideways every frame, so the
+//     shadow map (kept while nothing it shows changes) is drawn every frame too.
 //   - BM_StartupToFirstFrame: window, context, renderer (shaders, meshes, font atlas), the demo
 //     scene and the first presented frame.
 
 #include "DemoScene.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 
@@ -34,7 +38,7 @@ void useOffscreenWithoutDisplay() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
 
-void BM_CrowdFrame(benchmark::State& state) {
+void crowdFrames(benchmark::State& state, bool moveCamera) {
     const int count = int(state.range(0));
     pw::World world;
     pw::Screen screen(world, 1280, 720);
@@ -51,7 +55,10 @@ void BM_CrowdFrame(benchmark::State& state) {
     }
     double renderMs = 0;
     int maxDrawCalls = 0;
+    const pw::Vec3 start = scene.camera->transform().position();
+    int frame = 0;
     for (auto _ : state) {
+        if (moveCamera) scene.camera->transform().setPosition(start + pw::Vec3(0.05f * float(frame++ % 40), 0, 0));
         world.frame(1.0f / 60.0f);
         window.present(world, &scene.ui);
         renderMs += window.stats().cpuMilliseconds;
@@ -65,7 +72,10 @@ void BM_CrowdFrame(benchmark::State& state) {
     state.counters["width"] = window.width();
     state.counters["height"] = window.height();
 }
+void BM_CrowdFrame(benchmark::State& state) { crowdFrames(state, false); }
+void BM_CrowdFrameMovingCamera(benchmark::State& state) { crowdFrames(state, true); }
 BENCHMARK(BM_CrowdFrame)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrowdFrameMovingCamera)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -11,7 +11,11 @@ namespace pw {
 
 struct MeshVertex {
     Vec3 position{0};
+    /// Outward. At a flat-shaded corner shared by several faces (a box's), the direction from the
+    /// part's centre: every face there turns away from it, and the shader lights each face with
+    /// its own normal.
     Vec3 normal{0, 1, 0};
+    bool flat = false; ///< the faces at this vertex are lit with their own normals
     /// a = 1: rgb multiplies the renderer's colour (a shade of it); a = 0: rgb is the colour itself
     /// (a car's black wheels, a bed's white sheets).
     Vec4 tint{1, 1, 1, 1};
@@ -24,16 +28,21 @@ struct MeshData {
     Vec3 boundsMax{0};
 };
 
-/// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse (for things small on screen
-/// and in the shadow map).
-inline constexpr int kMeshDetailLevels = 3;
+/// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse, 3 tiny (for things small on
+/// screen and in the shadow map).
+inline constexpr int kMeshDetailLevels = 4;
 
 /// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `detail`
 /// (0 .. kMeshDetailLevels - 1) gives the same shape with fewer facets the higher it is.
 [[nodiscard]] MeshData buildPrimitiveMesh(PrimitiveShape shape, int detail = 0);
 
-/// True when the shape has curved parts, so its detail levels differ (boxes, planes, walls, tables
-/// and beds are the same mesh at every level).
+/// The shape as the shadow map needs it when small: the tiny level without the parts that hardly
+/// change its outline (a car's wheels, windows and lamps, a bed's pillow, a door's panel inside
+/// its frame).
+[[nodiscard]] MeshData buildPrimitiveOutline(PrimitiveShape shape);
+
+/// True when the shape's detail levels differ (curves, or small parts that go when coarse); boxes,
+/// planes, quads and walls are the same mesh at every level.
 [[nodiscard]] bool primitiveHasDetailLevels(PrimitiveShape shape);
 
 } // namespace pw

@@ -22,6 +22,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -36,14 +37,20 @@ namespace pw {
 namespace {
 
 constexpr int kShapeCount = int(PrimitiveShape::Count);
-/// Meshes by shape and detail: shape * kMeshDetailLevels + level (level 0 for shapes without curves).
-constexpr int kMeshCount = kShapeCount * kMeshDetailLevels;
+/// Meshes a shape has: its detail levels, then its outline for the shadow map.
+constexpr int kMeshesPerShape = kMeshDetailLevels + 1;
+constexpr int kOutlineSlot = kMeshDetailLevels;
+/// Meshes by shape and detail: shape * kMeshesPerShape + level (level 0 for shapes without curves).
+constexpr int kMeshCount = kShapeCount * kMeshesPerShape;
 /// Detail by drawn size: a bounding radius below the first figure (pixels on screen, texels in the
-/// shadow map) takes the coarse mesh, below the second the medium one. With the bounding sphere
-/// about 1.7 times a curve's radius, a facet then strays from the true outline by about a pixel.
-constexpr float kCoarseBelow = 22, kMediumBelow = 50;
+/// shadow map) takes the tiny mesh, below the second the coarse one, below the third the medium
+/// one. With the bounding sphere about 1.7 times a curve's radius, a facet then strays from the
+/// true outline by about a pixel (a tiny capsule's ends by one and a half).
+constexpr float kTinyBelow = 11, kCoarseBelow = 22, kMediumBelow = 50;
 
-int detailFor(float boundingRadius) { return boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0; }
+int detailFor(float boundingRadius) {
+    return boundingRadius < kTinyBelow ? 3 : boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0;
+}
 
 std::array<bool, kShapeCount> shapesWithLevels() {
     std::array<bool, kShapeCount> out{};
@@ -52,18 +59,19 @@ std::array<bool, kShapeCount> shapesWithLevels() {
 }
 const std::array<bool, kShapeCount> kHasLevels = shapesWithLevels();
 
-int meshIndex(int shape, int detail) { return shape * kMeshDetailLevels + (kHasLevels[std::size_t(shape)] ? detail : 0); }
-int shapeOfMesh(int mesh) { return mesh / kMeshDetailLevels; }
+int meshIndex(int shape, int detail) { return shape * kMeshesPerShape + (kHasLevels[std::size_t(shape)] ? detail : 0); }
+int outlineIndex(int shape) { return shape * kMeshesPerShape + kOutlineSlot; }
+int shapeOfMesh(int mesh) { return mesh / kMeshesPerShape; }
 /// Planes and quads are seen from both sides; every other shape is closed.
 bool twoSided(int shape) { return shape == int(PrimitiveShape::Plane) || shape == int(PrimitiveShape::Quad); }
 
+/// One primitive as the vertex shaders read it (see kInstanceFetch).
 struct GpuInstance {
-    float model[16];
-    float color[4];
-    float params[4]; ///< unlit, receives shadows
+    float rows[12]; ///< the model matrix's top three rows
+    float color[4]; ///< rgb; alpha + 2 unlit + 4 receives shadows
 };
-static_assert(sizeof(GpuInstance) == 96);
-/// Instances per row of the instance texture (six RGBA float texels each; see kInstanceFetch).
+static_assert(sizeof(GpuInstance) == 64);
+/// Instances per row of the instance texture (four RGBA float texels each; see kInstanceFetch).
 constexpr int kInstancesPerRow = 256;
 constexpr int kTexelsPerInstance = int(sizeof(GpuInstance) / 16);
 /// A mesh's vertex buffer repeats the shape up to this many vertices, so that one GL instance
@@ -72,10 +80,22 @@ constexpr int kBatchVertices = 256;
 /// The texture unit the vertex shaders read instances from.
 constexpr int kInstanceUnit = 3;
 
+/// A vertex as the vertex shaders read it: 24 bytes in three attributes (the software rasteriser
+/// fetches and converts every attribute of every vertex on the drawing thread).
 struct BatchVertex {
-    MeshVertex vertex;
-    float copy; ///< which copy of the shape in the batch
+    Vec3 position;
+    float copy;               ///< which copy of the shape in the batch
+    std::int8_t normal[4];    ///< x, y, z in -127..127; zero on flat faces (the fragment shader finds theirs)
+    std::uint8_t tint[4];     ///< see MeshVertex::tint
 };
+static_assert(sizeof(BatchVertex) == 24);
+
+BatchVertex batchVertex(const MeshVertex& v, int copy) {
+    BatchVertex b{v.position, float(copy), {}, {}};
+    for (int i = 0; i < 3; ++i) b.normal[i] = v.flat ? std::int8_t(0) : std::int8_t(std::lround(std::clamp(v.normal[i], -1.0f, 1.0f) * 127));
+    for (int i = 0; i < 4; ++i) b.tint[i] = std::uint8_t(std::lround(std::clamp(v.tint[i], 0.0f, 1.0f) * 255));
+    return b;
+}
 
 /// A primitive found in the scene this frame.
 struct Item {
@@ -114,7 +134,12 @@ struct DrawRange {
     int mesh; ///< meshIndex(shape, detail)
     std::size_t first;
     std::size_t count;
+    bool operator==(const DrawRange&) const = default;
 };
+
+bool sameInstances(const std::vector<GpuInstance>& a, const GpuInstance* b, std::size_t count) {
+    return a.size() == count && (count == 0 || std::memcmp(a.data(), b, count * sizeof(GpuInstance)) == 0);
+}
 
 struct LineVertex {
     float x, y, z;
@@ -154,6 +179,7 @@ struct Renderer::Impl {
     std::string description;
 
     Program mesh, depth, sky, line, ui;
+    bool lineFailed = false; ///< the line program did not build (logged once); lines are not drawn
     std::array<ShapeMesh, kMeshCount> shapes;
     GLuint instanceTexture = 0;
     int instanceRows = 0; ///< rows of kInstancesPerRow the texture's storage holds
@@ -186,6 +212,17 @@ struct Renderer::Impl {
     };
     std::vector<CameraRanges> cameraRanges;
     std::vector<DrawRange> shadowRanges;
+    /// What the shadow map holds: drawn again only when the light's box or a caster changes
+    /// (a still camera over a still scene draws it once).
+    struct ShadowContent {
+        bool valid = false;
+        Mat4 lightViewProj{0};
+        std::vector<DrawRange> ranges;
+        std::vector<GpuInstance> instances;
+    } shadowContent;
+    std::size_t shadowInstanceEnd = 0; ///< the shadow map's casters are gpuInstances[0, this)
+    /// The instances the texture holds, to skip an upload that would change nothing.
+    std::vector<GpuInstance> sentInstances;
     std::vector<LineVertex> lineVertices;
     std::vector<UiVertex> uiVertices;
     std::vector<std::uint32_t> uiIndices;
@@ -311,9 +348,9 @@ Renderer::Impl::~Impl() {
 
 void Renderer::Impl::createShapes() {
     for (int s = 0; s < kMeshCount; ++s) {
-        int shape = shapeOfMesh(s), detail = s % kMeshDetailLevels;
-        if (meshIndex(shape, detail) != s) continue; // the same mesh as level 0
-        MeshData data = buildPrimitiveMesh(PrimitiveShape(shape), detail);
+        int shape = shapeOfMesh(s), slot = s % kMeshesPerShape;
+        if (slot != kOutlineSlot && meshIndex(shape, slot) != s) continue; // the same mesh as level 0
+        MeshData data = slot == kOutlineSlot ? buildPrimitiveOutline(PrimitiveShape(shape)) : buildPrimitiveMesh(PrimitiveShape(shape), slot);
         ShapeMesh& m = shapes[std::size_t(s)];
         m.indexCount = GLsizei(data.indices.size());
         m.boundsCentre = (data.boundsMin + data.boundsMax) * 0.5f;
@@ -325,7 +362,7 @@ void Renderer::Impl::createShapes() {
         indices.reserve(data.indices.size() * std::size_t(m.batch));
         for (int copy = 0; copy < m.batch; ++copy) {
             auto base = std::uint32_t(vertices.size());
-            for (const MeshVertex& v : data.vertices) vertices.push_back({v, float(copy)});
+            for (const MeshVertex& v : data.vertices) vertices.push_back(batchVertex(v, copy));
             for (std::uint32_t i : data.indices) indices.push_back(base + i);
         }
         gl.GenVertexArrays(1, &m.vao);
@@ -338,13 +375,11 @@ void Renderer::Impl::createShapes() {
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
         auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
         gl.EnableVertexAttribArray(0);
-        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, position)));
+        gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(BatchVertex, position)));
         gl.EnableVertexAttribArray(1);
-        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, normal)));
+        gl.VertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(BatchVertex), at(offsetof(BatchVertex, normal)));
         gl.EnableVertexAttribArray(2);
-        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(MeshVertex, tint)));
-        gl.EnableVertexAttribArray(3);
-        gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), at(offsetof(BatchVertex, copy)));
+        gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), at(offsetof(BatchVertex, tint)));
     }
     gl.BindVertexArray(0);
     gl.GenTextures(1, &instanceTexture);
@@ -372,7 +407,6 @@ bool Renderer::Impl::setUp() {
     if (!buildProgram(mesh, fetch + shaders::kMeshVertex, shaders::kMeshFragment, "mesh") ||
         !buildProgram(depth, fetch + shaders::kDepthVertex, shaders::kDepthFragment, "shadow") ||
         !buildProgram(sky, shaders::kSkyVertex, shaders::kSkyFragment, "sky") ||
-        !buildProgram(line, shaders::kLineVertex, shaders::kLineFragment, "line") ||
         !buildProgram(ui, shaders::kUiVertex, shaders::kUiFragment, "ui"))
         return false;
     createShapes();
@@ -534,19 +568,15 @@ void Renderer::Impl::uploadInstances(const MeshList& list, std::vector<DrawRange
         auto batch = std::size_t(shapes[std::size_t(s)].batch);
         offset += (n + batch - 1) / batch * batch;
     }
-    GpuInstance empty{};
-    empty.model[15] = 1;
-    gpuInstances.resize(offset, empty);
+    gpuInstances.resize(offset, GpuInstance{});
     for (const auto& [it, mesh] : list) {
         GpuInstance& g = gpuInstances[start[std::size_t(mesh)]++];
-        std::memcpy(g.model, glm::value_ptr(it->model), sizeof g.model);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) g.rows[r * 4 + c] = it->model[c][r];
         g.color[0] = it->color.r;
         g.color[1] = it->color.g;
         g.color[2] = it->color.b;
-        g.color[3] = it->color.a;
-        g.params[0] = it->unlit ? 1.0f : 0.0f;
-        g.params[1] = it->receiveShadows ? 1.0f : 0.0f;
-        g.params[2] = g.params[3] = 0;
+        g.color[3] = std::clamp(it->color.a, 0.0f, 1.0f) + (it->unlit ? 2.0f : 0.0f) + (it->receiveShadows ? 4.0f : 0.0f);
     }
 }
 
@@ -595,15 +625,28 @@ Mat4 Renderer::Impl::cullShadowCasters(const Camera& reference, const RenderSett
     for (const Item& it : items) {
         if (!it.castShadows || it.unlit || it.color.a <= 0.5f) continue;
         if (!sphereVisible(lightPlanes, it.centre, it.radius) || !shadowCanReachView(it.centre, it.radius)) continue;
-        casters.emplace_back(&it, meshIndex(it.shape, detailFor(it.radius / texel)));
+        // Small casters need only their outline: the shadow is soft and seen at a slant.
+        int detail = detailFor(it.radius / texel);
+        casters.emplace_back(&it, detail >= 2 ? outlineIndex(it.shape) : meshIndex(it.shape, detail));
     }
     shadowRanges.clear();
     uploadInstances(casters, shadowRanges);
+    shadowInstanceEnd = gpuInstances.size();
     stats.shadowCasters = int(casters.size());
     return lightViewProj;
 }
 
 void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
+    ShadowContent& held = shadowContent;
+    if (held.valid && held.lightViewProj == lightViewProj && held.ranges == shadowRanges &&
+        sameInstances(held.instances, gpuInstances.data(), shadowInstanceEnd)) {
+        stats.shadowReused = true;
+        return;
+    }
+    held.valid = true;
+    held.lightViewProj = lightViewProj;
+    held.ranges = shadowRanges;
+    held.instances.assign(gpuInstances.begin(), gpuInstances.begin() + std::ptrdiff_t(shadowInstanceEnd));
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     gl.Viewport(0, 0, shadowSize, shadowSize);
     gl.Disable(GL_SCISSOR_TEST);
@@ -642,9 +685,12 @@ void Renderer::Impl::sendInstances() {
     if (rows > instanceRows) {
         instanceRows = std::max(rows + rows / 2, 4);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstancesPerRow * kTexelsPerInstance, instanceRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        sentInstances.clear();
     }
-    if (rows > 0)
+    if (rows > 0 && !sameInstances(sentInstances, gpuInstances.data(), gpuInstances.size())) {
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstancesPerRow * kTexelsPerInstance, rows, GL_RGBA, GL_FLOAT, gpuInstances.data());
+        sentInstances = gpuInstances;
+    }
     gl.ActiveTexture(GL_TEXTURE0);
 }
 
@@ -709,8 +755,12 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
     }
 
     Vec3 eye = camera.transform().position();
+    Vec3 back = -camera.transform().forward();
     gl.UseProgram(mesh.id);
     setMat4(gl, uniform(mesh, "uViewProj"), viewProj);
+    setMat4(gl, uniform(mesh, "uInvViewProj"), glm::inverse(viewProj));
+    gl.Uniform4f(uniform(mesh, "uViewport"), float(x), float(y), 2.0f / float(w), 2.0f / float(h));
+    gl.Uniform4f(uniform(mesh, "uBack"), back.x, back.y, back.z, camera.orthographic ? 1.0f : 0.0f);
     setMat4(gl, uniform(mesh, "uLightViewProj"), lightViewProj);
     Vec3 lightDir = sun ? sun->direction() : Vec3(0, -1, 0);
     gl.Uniform3f(uniform(mesh, "uLightDir"), lightDir.x, lightDir.y, lightDir.z);
@@ -796,6 +846,12 @@ void Renderer::Impl::drawLines(const Camera& camera, const Mat4& viewProj) {
         }
     }
     if (lineVertices.empty()) return;
+    // Built at the first line drawn: most scenes have none, and startup compiles one program fewer.
+    if (!line.id && !lineFailed) {
+        lineFailed = !buildProgram(line, shaders::kLineVertex, shaders::kLineFragment, "line");
+        if (lineFailed && line.id) gl.DeleteProgram(line.id), line.id = 0;
+    }
+    if (!line.id) return;
     gl.UseProgram(line.id);
     setMat4(gl, uniform(line, "uViewProj"), viewProj);
     gl.BindVertexArray(lineVao);
@@ -960,6 +1016,7 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     for (std::size_t i = 0; i < cameras.size(); ++i) cullCamera(*cameras[i], cameraRanges[i]);
     sendInstances();
     if (shadowOn) shadowPass(lightViewProj);
+    else shadowContent.valid = false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], cameraRanges[i], rs, sun, lightViewProj, shadowOn);
     if (uiList) {

@@ -20,7 +20,8 @@ struct RenderStats {
     int drawCalls = 0;
     int cameras = 0;
     int instances = 0;     ///< primitives drawn (all cameras, shadow pass excluded)
-    int shadowCasters = 0; ///< primitives drawn into the shadow map
+    int shadowCasters = 0; ///< primitives in the shadow map
+    bool shadowReused = false; ///< the shadow map was kept from the frame before (nothing it shows changed)
     int triangles = 0;     ///< all passes
     int uiCommands = 0;
     double cpuMilliseconds = 0; ///< time spent in render() on the calling thread

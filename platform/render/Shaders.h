@@ -6,63 +6,59 @@ namespace pw::shaders {
 
 // [SECTION] instances ---------------------------------------------------------------------------
 
-/// Instances live in a float texture, six texels each (model columns, colour, flags), 256 to a row.
-/// A mesh's vertex buffer holds `uBatch` copies of the shape with the copy number in aCopy, so one
-/// GL instance draws uBatch primitives: instance i = uFirstInstance + gl_InstanceID * uBatch + aCopy.
+/// Instances live in a float texture, four texels each, 256 to a row: the three rows of the model
+/// matrix (an affine transform), then the colour with its alpha and flags packed in w as
+/// alpha + 2 unlit + 4 receives-shadows. A mesh's vertex buffer holds `uBatch` copies of the shape
+/// with the copy number in aPosition.w, so one GL instance draws uBatch primitives:
+/// instance i = uFirstInstance + gl_InstanceID * uBatch + copy.
+/// The software rasteriser shades every vertex on the drawing thread, so this stays short.
 inline constexpr const char* kInstanceFetch = R"(
-layout(location = 3) in float aCopy;
+layout(location = 0) in vec4 aPosition; // xyz; w: the copy in the batch
 uniform highp sampler2D uInstances;
 uniform int uFirstInstance;
 uniform int uBatch;
 ivec2 instanceTexel() {
-    int i = uFirstInstance + gl_InstanceID * uBatch + int(aCopy);
-    return ivec2((i % 256) * 6, i / 256);
-}
-mat4 instanceModel(ivec2 at) {
-    return mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
-                texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+    int i = uFirstInstance + gl_InstanceID * uBatch + int(aPosition.w);
+    return ivec2((i & 255) * 4, i >> 8);
 }
 )";
 
 // [SECTION] lit primitives ----------------------------------------------------------------------
 
-/// Follows kInstanceFetch.
+/// Follows kInstanceFetch. Only the normal and the colour leave the vertex shader: the fragment
+/// shader rebuilds the world position from the depth, so the rasteriser sets up two varyings a
+/// triangle instead of five. A zero normal marks a flat face (boxes share their corners), whose
+/// normal the fragment shader takes from the surface itself.
 inline constexpr const char* kMeshVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aTint;
+layout(location = 1) in vec3 aNormal; // bytes, unit length or zero
+layout(location = 2) in vec4 aTint;   // bytes
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-// Colour and flags are the same at a triangle's three corners (a mesh's parts share no vertices),
-// so they are flat: nothing to interpolate. The light's projection is orthographic (w = 1).
 out vec3 vNormal;
-out vec3 vWorld;
+// Colour and flags are the same at a triangle's three corners: flat, nothing to interpolate.
 flat out vec4 vColor;
-out vec3 vShadow;
-flat out vec2 vFlags;
 void main() {
     ivec2 at = instanceTexel();
-    mat4 model = instanceModel(at);
-    vec4 iColor = texelFetch(uInstances, at + ivec2(4, 0), 0);
-    vec4 iParams = texelFetch(uInstances, at + ivec2(5, 0), 0); // unlit, receives shadows, -, -
-    vec4 world = model * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    vec4 r0 = texelFetch(uInstances, at, 0);
+    vec4 r1 = texelFetch(uInstances, at + ivec2(1, 0), 0);
+    vec4 r2 = texelFetch(uInstances, at + ivec2(2, 0), 0);
+    vec4 c = texelFetch(uInstances, at + ivec2(3, 0), 0);
+    vec4 p = vec4(aPosition.xyz, 1.0);
     // The inverse transpose of a rotation-and-scale matrix, without inverting it: M S^-2.
-    mat3 m3 = mat3(model);
-    vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
-    vColor = aTint.a > 0.5 ? vec4(aTint.rgb * iColor.rgb, iColor.a) : vec4(aTint.rgb, iColor.a);
-    vShadow = (uLightViewProj * world).xyz;
-    vFlags = iParams.xy;
-    gl_Position = uViewProj * world;
+    vec3 n = aNormal / (r0.xyz * r0.xyz + r1.xyz * r1.xyz + r2.xyz * r2.xyz);
+    vNormal = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
+    vColor = vec4(aTint.a > 0.5 ? aTint.rgb * c.rgb : aTint.rgb, c.a);
+    gl_Position = uViewProj * vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
-in vec3 vWorld;
-flat in vec4 vColor;
-in vec3 vShadow;
-flat in vec2 vFlags;
+flat in vec4 vColor;         // rgb; alpha + 2 unlit + 4 receives shadows
+uniform mat4 uInvViewProj;
+uniform vec4 uViewport;      // x, y (pixels), 2 / width, 2 / height
+uniform vec3 uCameraPos;
+uniform vec4 uBack;          // orthographic cameras: the way back to the camera, and 1; else 0
+uniform mat4 uLightViewProj; // orthographic: w = 1
 uniform vec3 uLightDir;      // direction the light travels
 uniform vec3 uLightColor;    // colour x intensity; zero when there is no sun
 uniform vec3 uAmbient;
@@ -70,7 +66,6 @@ uniform float uShadowStrength;
 uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform vec3 uCameraPos;
 uniform vec3 uFog;           // start, end, on
 uniform vec3 uFogColor;
 uniform int uPointCount;
@@ -78,9 +73,9 @@ uniform vec4 uPointPos[4];   // xyz, range
 uniform vec4 uPointColor[4]; // rgb x intensity
 out vec4 fragColor;
 
-float shadowFactor(vec3 n) {
-    if (uShadowOn == 0 || vFlags.y < 0.5) return 1.0;
-    vec3 p = vShadow * 0.5 + 0.5;
+float shadowFactor(vec3 world, vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = (uLightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
     float ref = p.z - (0.0015 + 0.004 * slope);
@@ -93,27 +88,39 @@ float shadowFactor(vec3 n) {
 }
 
 void main() {
-    if (vFlags.x > 0.5) {
-        fragColor = vColor;
+    float flags = floor(vColor.a * 0.5);
+    float alpha = vColor.a - 2.0 * flags;
+    if (flags == 1.0 || flags == 3.0) {
+        fragColor = vec4(vColor.rgb, alpha);
         return;
     }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    vec4 h = uInvViewProj * vec4((gl_FragCoord.xy - uViewport.xy) * uViewport.zw - 1.0, gl_FragCoord.z * 2.0 - 1.0, 1.0);
+    vec3 world = h.xyz / h.w;
+    vec3 toEye = mix(uCameraPos - world, uBack.xyz, uBack.w);
+    vec3 n;
+    if (dot(vNormal, vNormal) > 0.0) {
+        n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+    } else {
+        n = normalize(cross(dFdx(world), dFdy(world)));
+        if (dot(n, toEye) < 0.0) n = -n;
+    }
     float direct = max(dot(n, -uLightDir), 0.0);
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * direct * shadowFactor(n);
+    if (direct > 0.0 && flags >= 2.0) direct *= shadowFactor(world, n);
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * direct;
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
-        vec3 d = uPointPos[i].xyz - vWorld;
+        vec3 d = uPointPos[i].xyz - world;
         float dist = length(d);
         float fall = clamp(1.0 - dist / max(uPointPos[i].w, 0.001), 0.0, 1.0);
         light += uPointColor[i].rgb * fall * fall * max(dot(n, d / max(dist, 0.0001)), 0.0);
     }
     vec3 color = vColor.rgb * light;
     if (uFog.z > 0.5) {
-        float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        float f = clamp((distance(uCameraPos, world) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         color = mix(color, uFogColor, f);
     }
-    fragColor = vec4(color, vColor.a);
+    fragColor = vec4(color, alpha);
 }
 )";
 
@@ -121,10 +128,13 @@ void main() {
 
 /// Follows kInstanceFetch.
 inline constexpr const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * instanceModel(instanceTexel()) * vec4(aPosition, 1.0);
+    ivec2 at = instanceTexel();
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    vec4 world = vec4(dot(texelFetch(uInstances, at, 0), p), dot(texelFetch(uInstances, at + ivec2(1, 0), 0), p),
+                      dot(texelFetch(uInstances, at + ivec2(2, 0), 0), p), 1.0);
+    gl_Position = uLightViewProj * world;
 }
 )";
 

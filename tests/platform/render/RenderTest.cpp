@@ -268,6 +268,38 @@ TEST_F(RenderTest, ShadowDarkensTheGroundUnderABox) {
     EXPECT_NEAR(px(shadowPoint, f).brightness(), px(litPoint, f).brightness(), 6);
 }
 
+TEST_F(RenderTest, ShadowMapIsKeptWhileNothingChangesAndRedrawnWhenACasterMoves) {
+    simpleScene();
+    camera->transform().setPosition({0, 10, 0});
+    camera->transform().setEulerAngles({90, 0, 0});
+    GameObject& ground = world.createObject("Ground");
+    ground.addComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
+    MeshRenderer* blocker = box({0, 3, 0}, {1, 1, 1, 1}, {1, 0.2f, 1});
+    sun->transform().setEulerAngles({60, 0, 0});
+    float reach = 3 / std::tan(glm::radians(60.0f));
+    auto brightness = [&](Vec3 p, const Frame& f) {
+        Vec3 s = camera->worldToScreenPoint(p);
+        return f.at(int(s.x), int(s.y)).brightness();
+    };
+    Vec3 first{0, 0, reach}, second{-3, 0, reach};
+    draw();
+    Frame kept = draw();
+    EXPECT_TRUE(window_->stats().shadowReused);
+    EXPECT_EQ(window_->stats().shadowCasters, 2);
+    EXPECT_LT(brightness(first, kept) + 120, brightness(second, kept));
+
+    blocker->transform().setPosition({-3, 3, 0});
+    Frame moved = draw();
+    EXPECT_FALSE(window_->stats().shadowReused);
+    EXPECT_LT(brightness(second, moved) + 120, brightness(first, moved));
+    // A recolour does not move a shadow, but the light turning does.
+    blocker->color = {0.2f, 0.9f, 0.2f, 1};
+    draw();
+    sun->transform().setEulerAngles({70, 0, 0});
+    draw();
+    EXPECT_FALSE(window_->stats().shadowReused);
+}
+
 TEST_F(RenderTest, ShadowMapTakesTheCastersWhoseShadowsCanReachTheView) {
     simpleScene();
     camera->transform().setPosition({0, 10, 0});

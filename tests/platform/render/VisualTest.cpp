@@ -162,36 +162,79 @@ TEST(PrimitiveMeshTest, EveryShapeIsWellFormedAndFillsItsDocumentedSize) {
         {PrimitiveShape::Bed, Vec3(-0.5f), Vec3(0.5f), false},
         {PrimitiveShape::Car, Vec3(-0.5f), Vec3(0.5f), false},
     };
+    // Every level, then the shadow map's outline (kMeshDetailLevels).
+    auto meshOf = [](PrimitiveShape shape, int level) {
+        return level < kMeshDetailLevels ? buildPrimitiveMesh(shape, level) : buildPrimitiveOutline(shape);
+    };
     for (const Case& c : cases) {
-        std::size_t finerTriangles = 0;
-        for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
-            SCOPED_TRACE(fmt::format("{} detail {}", shapeName(c.shape), detail));
-            MeshData m = buildPrimitiveMesh(c.shape, detail);
+        std::size_t finerTriangles = 0, finestTriangles = 0;
+        for (int level = 0; level <= kMeshDetailLevels; ++level) {
+            SCOPED_TRACE(fmt::format("{} {}", shapeName(c.shape), level < kMeshDetailLevels ? fmt::format("detail {}", level) : "outline"));
+            MeshData m = meshOf(c.shape, level);
             ASSERT_FALSE(m.indices.empty());
-            // Each level drops facets from the one before; shapes without curves keep one mesh.
-            if (detail > 0 && primitiveHasDetailLevels(c.shape)) {
-                EXPECT_LT(m.indices.size(), finerTriangles);
-            }
-            if (detail > 0 && !primitiveHasDetailLevels(c.shape)) {
-                EXPECT_EQ(m.indices.size(), finerTriangles);
-            }
-            finerTriangles = m.indices.size();
             ASSERT_EQ(m.indices.size() % 3, 0u);
-            expectNear(m.boundsMin, c.min, 0.02f);
-            expectNear(m.boundsMax, c.max, 0.02f);
+            // Coarser levels never add facets and the coarsest has fewer than the finest; shapes
+            // without levels keep one mesh (their outline may still drop parts).
+            if (level > 0) {
+                EXPECT_LE(m.indices.size(), finerTriangles);
+                if (level < kMeshDetailLevels && !primitiveHasDetailLevels(c.shape)) {
+                    EXPECT_EQ(m.indices.size(), finerTriangles);
+                }
+            }
+            if (level == kMeshDetailLevels - 1 && primitiveHasDetailLevels(c.shape)) {
+                EXPECT_LT(m.indices.size(), finestTriangles);
+            }
+            if (level == 0) finestTriangles = m.indices.size();
+            finerTriangles = m.indices.size();
+            // The full mesh fills the documented size (the renderer culls with its bounds); the
+            // coarser ones stay inside it.
+            if (level == 0) {
+                expectNear(m.boundsMin, c.min, 0.02f);
+                expectNear(m.boundsMax, c.max, 0.02f);
+            } else {
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(m.boundsMin, c.min - 0.02f)));
+                EXPECT_TRUE(glm::all(glm::lessThanEqual(m.boundsMax, c.max + 0.02f)));
+                EXPECT_GE(m.boundsMax.x - m.boundsMin.x, (c.max.x - c.min.x) * 0.75f);
+                EXPECT_GE(m.boundsMax.y - m.boundsMin.y, (c.max.y - c.min.y) * 0.75f);
+            }
             int facingWrongWay = 0;
             for (std::size_t i = 0; i < m.indices.size(); i += 3) {
                 ASSERT_LT(m.indices[i + 2], m.vertices.size());
                 const MeshVertex& a = m.vertices[m.indices[i]];
                 Vec3 face = glm::cross(m.vertices[m.indices[i + 1]].position - a.position, m.vertices[m.indices[i + 2]].position - a.position);
                 ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << i / 3;
-                // Wound counter-clockwise about the outward normal, as the renderer's face culling expects.
+                // Wound counter-clockwise about the outward normal, as the renderer's face culling
+                // expects (at a shared flat corner the normal points out of the part's centre).
                 if (glm::dot(face, a.normal) <= 0) ++facingWrongWay;
                 if (c.convex && glm::dot(face, a.position) <= 0) ++facingWrongWay;
             }
             EXPECT_EQ(facingWrongWay, 0);
         }
     }
+}
+
+TEST(PrimitiveMeshTest, FlatPartsShareCornersAndRoundOnesShareSeamsAndPoles) {
+    // The software rasteriser shades every vertex of every primitive each frame: a box is its 8
+    // corners (lit per face in the fragment shader), a sphere one vertex per pole and no seam copies.
+    MeshData box = buildPrimitiveMesh(PrimitiveShape::Box);
+    EXPECT_EQ(box.vertices.size(), 8u);
+    EXPECT_EQ(box.indices.size(), 36u);
+    for (const MeshVertex& v : box.vertices) EXPECT_TRUE(v.flat);
+    struct Case {
+        int detail, segments, rings;
+    };
+    for (Case c : {Case{0, 16, 10}, Case{2, 8, 4}}) {
+        MeshData sphere = buildPrimitiveMesh(PrimitiveShape::Sphere, c.detail);
+        SCOPED_TRACE(c.detail);
+        EXPECT_EQ(sphere.vertices.size(), std::size_t(c.segments * (c.rings - 1) + 2));
+        EXPECT_EQ(sphere.indices.size(), std::size_t(c.segments * (c.rings - 1) * 2 * 3));
+        for (const MeshVertex& v : sphere.vertices) {
+            EXPECT_FALSE(v.flat);
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        }
+    }
+    // A wall's lower block hides its top under the coping: 11 faces, not 12.
+    EXPECT_EQ(buildPrimitiveMesh(PrimitiveShape::LowWall).indices.size(), 22u * 3);
 }
 
 TEST(RenderFieldsTest, SceneFieldsReadByNameWithClearErrors) {
