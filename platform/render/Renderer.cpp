@@ -340,7 +340,7 @@ Renderer::Impl::~Impl() {
     gl.DeleteTextures(4, textures);
     gl.DeleteFramebuffers(1, &shadowFbo);
     gl.DeleteFramebuffers(1, &frameFbo);
-    gl.DeleteRenderbuffers(1, &frameColor);
+    gl.DeleteTextures(1, &frameColor);
     gl.DeleteRenderbuffers(1, &frameDepth);
     for (Program* p : {&mesh, &depth, &sky, &line, &ui})
         if (p->id) gl.DeleteProgram(p->id);
@@ -496,15 +496,21 @@ bool Renderer::Impl::ensureFrame(int width, int height) {
     if (frameFbo && width == frameWidth && height == frameHeight) return true;
     if (!frameFbo) {
         gl.GenFramebuffers(1, &frameFbo);
-        gl.GenRenderbuffers(1, &frameColor);
+        gl.GenTextures(1, &frameColor);
         gl.GenRenderbuffers(1, &frameDepth);
     }
-    gl.BindRenderbuffer(GL_RENDERBUFFER, frameColor);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture, so that presenting the frame is one quad through the interface's program.
+    gl.BindTexture(GL_TEXTURE_2D, frameColor);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
     gl.BindRenderbuffer(GL_RENDERBUFFER, frameDepth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         logError("render: the {}x{} frame buffer is incomplete", width, height);
@@ -1049,15 +1055,36 @@ std::unique_ptr<Renderer> Renderer::create(ProcLoader loader, bool gles, const R
 void Renderer::render(const World& world, const UiDrawList* ui, int width, int height) { impl_->render(world, ui, width, height); }
 
 void Renderer::blitToDefault(int windowWidth, int windowHeight) {
-    auto& gl = impl_->gl;
-    if (!impl_->hasFrame) return;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, impl_->frameFbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.BlitFramebuffer(0, 0, impl_->frameWidth, impl_->frameHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                       impl_->frameWidth == windowWidth && impl_->frameHeight == windowHeight ? GL_NEAREST : GL_LINEAR);
+    auto& d = *impl_;
+    auto& gl = d.gl;
+    if (!d.hasFrame) return;
+    // One textured quad through the interface's program, whose vertex and pixel stages the
+    // software driver has already compiled for this frame's interface; a framebuffer blit would
+    // make it build a pipeline of its own at the first frame (tens of milliseconds).
+    const float w = float(windowWidth), h = float(windowHeight);
+    const UiVertex corner[4] = {
+        {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0}, {w, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0},
+        {w, h, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, h, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0}};
+    const std::uint32_t index[6] = {0, 1, 2, 0, 2, 3};
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    ++impl_->stats.drawCalls;
+    gl.Viewport(0, 0, windowWidth, windowHeight);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.UseProgram(d.ui.id);
+    gl.Uniform2f(d.uniform(d.ui, "uScreen"), w, h);
+    gl.BindVertexArray(d.uiVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, d.uiBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(corner)), corner, GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.uiIndexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(index)), index, GL_STREAM_DRAW);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, d.frameColor);
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    ++d.stats.drawCalls;
 }
 
 bool Renderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
