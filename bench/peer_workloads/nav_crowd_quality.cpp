@@ -2,7 +2,9 @@
 // 100 x 100 floor, 50 blocks, 200 agents wandering at 5 units/s) run with several seeds, once with
 // every agent avoiding and looking for shortcuts every frame and once with the defaults. Prints,
 // per setting, the frame time, how often two agents touch, the closest they came, how many
-// destinations they reached and their mean speed. Usage: nav_crowd_quality [seeds]
+// destinations they reached and their mean speed. Touching pairs come in bursts (a pair pressed
+// together for a while), so their standard error over the seeds is printed too: compare two
+// builds with many seeds (48 or more). Usage: nav_crowd_quality [seeds]
 
 #include "BlockField.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -118,17 +121,23 @@ int main(int argc, char** argv) {
         s.avoidOnlyOnCourse = v.avoidOnlyOnCourse;
         Outcome sum;
         sum.closest = 1e9;
+        std::vector<double> touching; // per seed: touching pairs are bursty, so their spread is printed
+
         for (int seed = 1; seed <= seeds; ++seed) {
             Outcome o = runOnce(unsigned(seed), s);
             sum.frameUs += o.frameUs / seeds;
             sum.touchesPerFrame += o.touchesPerFrame / seeds;
+            touching.push_back(o.touchesPerFrame);
             sum.speed += o.speed / seeds;
             sum.arrivals += o.arrivals;
             sum.closest = std::min(sum.closest, o.closest);
         }
+        double var = 0;
+        for (double t : touching) var += (t - sum.touchesPerFrame) * (t - sum.touchesPerFrame);
+        const double stdErr = seeds > 1 ? std::sqrt(var / (seeds - 1) / seeds) : 0.0;
         fmt::print("{{\"variant\": \"{}\", \"seeds\": {}, \"frame_mean_us\": {:.1f}, \"touching_pairs_per_frame\": {:.3f}, "
-                   "\"closest\": {:.3f}, \"arrivals\": {}, \"mean_speed\": {:.3f}}}\n",
-                   v.name, seeds, sum.frameUs, sum.touchesPerFrame, sum.closest, sum.arrivals, sum.speed);
+                   "\"touching_pairs_stderr\": {:.3f}, \"closest\": {:.3f}, \"arrivals\": {}, \"mean_speed\": {:.3f}}}\n",
+                   v.name, seeds, sum.frameUs, sum.touchesPerFrame, stdErr, sum.closest, sum.arrivals, sum.speed);
     }
     return 0;
 }

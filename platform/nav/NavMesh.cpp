@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/detail/NavCrowd.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -33,16 +34,13 @@ struct NavMeshDeleter {
 struct QueryDeleter {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
-struct CrowdDeleter {
-    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
-};
 
 struct Impl {
     World& world;
     NavSettings settings;
     std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
-    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    std::unique_ptr<NavCrowd> crowd;
     dtQueryFilter filter;
     std::vector<Ref<NavAgent>> agents; ///< by crowd slot
     std::vector<Ref<NavAgent>> waiting; ///< enabled before a mesh existed
@@ -252,8 +250,7 @@ bool Impl::bake() {
     }
     query.reset(dtAllocNavMeshQuery());
     query->init(mesh.get(), 4096);
-    crowd.reset(dtAllocCrowd());
-    crowd->init(std::max(settings.maxAgents, 1), std::max(settings.agentRadius * 4, 2.0f), mesh.get());
+    crowd = std::make_unique<NavCrowd>(std::max(settings.maxAgents, 1), *query);
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
@@ -359,7 +356,7 @@ namespace {
 /// twice their two radii before `horizon` seconds pass, both going straight on at either the
 /// velocities they want or the ones they have. The neighbours are a frame old: in a frame an agent
 /// moves a few centimetres (8 at 5 units/s), far less than the margin of one radius sum.
-bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag, float horizon) {
+bool onCollisionCourse(const NavCrowd& crowd, const dtCrowdAgent& ag, float horizon) {
     for (int j = 0; j < ag.nneis; ++j) {
         const dtCrowdAgent* other = crowd.getAgent(ag.neis[j].idx);
         if (!other || !other->active) continue;
@@ -418,7 +415,7 @@ void Impl::update(float dt) {
         if (!settings.avoidOnlyOnCourse || onCollisionCourse(*crowd, *ag, horizon)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         crowd->getEditableAgent(int(i))->params.updateFlags = flags;
     }
-    crowd->update(dt, nullptr);
+    crowd->update(dt);
     for (std::size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].get();
         if (!a) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Navigation: a navmesh baked with Recast from the static colliders of the World (colliders
 // without a dynamic body, triggers and character movers excluded) and from objects marked
-// NavWalkable, path queries with Detour, and the DetourCrowd that moves NavAgents.
+// NavWalkable, path queries with Detour, and the crowd (built from DetourCrowd's parts, see
+// detail/NavCrowd.h) that moves NavAgents.
 //
 // The app creates it with the World, after the physics service, and bakes after each scene
 // load (an agent that needs a path also bakes a World that was never baked):

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace pw::test {
 namespace {
@@ -209,6 +210,78 @@ INSTANTIATE_TEST_SUITE_P(Crowd, NavEncounter, ::testing::Combine(::testing::Valu
                              std::replace(n.begin(), n.end(), ' ', '_');
                              return n + (std::get<1>(info.param) ? "_defaults" : "_everyFrame");
                          });
+
+// Agents that all head for the far side of a circle meet in its middle: the crowd keeps every pair
+// apart (neighbours found in turns must not be missed) and all of them get through.
+TEST_F(NavFixture, AgentsCrossingInTheMiddleKeepApartAndAllArrive) {
+    constexpr int kAgents = 8;
+    std::vector<NavAgent*> crowd;
+    std::vector<Vec3> goals;
+    for (int i = 0; i < kAgents; ++i) {
+        const float a = 6.2831853f * float(i) / kAgents;
+        const Vec3 centre{0, 0, -5}, offset{4.5f * std::cos(a), 0, 4.5f * std::sin(a)};
+        NavAgent& ag = agent("Child", centre + offset);
+        ag.speed = 3;
+        crowd.push_back(&ag);
+        goals.push_back(centre - offset);
+    }
+    frames(1);
+    for (int i = 0; i < kAgents; ++i) ASSERT_TRUE(crowd[std::size_t(i)]->setDestination(goals[std::size_t(i)]));
+    float closest = 1e9f;
+    for (int f = 0; f < 900; ++f) {
+        frames(1);
+        for (int i = 0; i < kAgents; ++i)
+            for (int j = i + 1; j < kAgents; ++j) {
+                Vec3 d = crowd[std::size_t(i)]->transform().position() - crowd[std::size_t(j)]->transform().position();
+                closest = std::min(closest, glm::length(Vec3(d.x, 0, d.z)));
+            }
+    }
+    EXPECT_GT(closest, 0.5f); // radii 0.5 + 0.5: squeezed a little in the throng, never on top
+    for (int i = 0; i < kAgents; ++i)
+        EXPECT_LT(glm::length(crowd[std::size_t(i)]->transform().position() - goals[std::size_t(i)]), 1.0f) << "agent " << i;
+}
+
+// A new destination is followed from the next frame (the corners ahead are found again), a reset
+// path brings the agent to a stand, and a warp puts it down elsewhere with no path.
+TEST_F(NavFixture, AgentTurnsBackForANewDestinationStopsOnResetAndWarps) {
+    NavAgent& a = agent("Enemy", {-8, 0, -5});
+    a.speed = 4;
+    a.acceleration = 40;
+    frames(1);
+    ASSERT_TRUE(a.setDestination({8, 0, -5}));
+    frames(60);
+    ASSERT_GT(a.velocity().x, 3.0f);
+    const Vec3 back{-8, 0, -3};
+    ASSERT_TRUE(a.setDestination(back));
+    frames(1);
+    auto path = nav.findPath(a.transform().position(), back);
+    ASSERT_TRUE(path);
+    EXPECT_NEAR(a.remainingDistance(), path->length(), 0.3f);
+    frames(15); // a quarter of a second at 40 units/s² is enough to turn round
+    EXPECT_LT(a.velocity().x, -2.0f);
+    frames(240);
+    EXPECT_LT(glm::length(a.transform().position() - back), 0.5f);
+
+    ASSERT_TRUE(a.setDestination({8, 0, -5}));
+    frames(30);
+    a.resetPath();
+    EXPECT_FALSE(a.hasPath());
+    frames(30);
+    EXPECT_LT(glm::length(a.velocity()), 0.05f);
+    Vec3 still = a.transform().position();
+    frames(30);
+    EXPECT_LT(glm::length(a.transform().position() - still), 0.01f);
+
+    ASSERT_TRUE(a.warp({5, 0, 5}));
+    EXPECT_FALSE(a.hasPath());
+    frames(1);
+    Vec3 at = a.transform().position();
+    EXPECT_LT(glm::length(Vec3(at.x - 5, 0, at.z - 5)), 0.05f);
+    EXPECT_NEAR(at.y, 0.0f, 0.2f);
+    ASSERT_TRUE(a.setDestination({5, 0, -5})); // round the wall's end from the other side
+    frames(600);
+    EXPECT_LT(glm::length(a.transform().position() - Vec3(5, 0, -5)), 0.5f);
+}
 
 // An agent turns to face where it walks, no faster than its angular speed (degrees/s).
 TEST_F(NavFixture, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
