@@ -57,6 +57,29 @@ public:
         }
     }
 
+    /// An upright three-sided post in the footprint of a `size` box, without its ends (for legs
+    /// thinner than a pixel: 6 corners and 6 triangles instead of a box's 8 and 8).
+    void post(Vec3 centre, Vec3 size, Vec4 tint) {
+        Vec3 h = size * 0.5f;
+        const Vec2 foot[3] = {{-h.x, -h.z}, {h.x, -h.z}, {0, h.z}};
+        auto base = std::uint32_t(mesh.vertices.size());
+        for (Vec2 f : foot)
+            for (float y : {-h.y, h.y}) {
+                Vec3 corner{f.x, y, f.y};
+                vertex(centre + corner, glm::normalize(corner), tint, true);
+            }
+        for (std::uint32_t s = 0; s < 3; ++s) {
+            std::uint32_t i = base + s * 2, j = base + (s + 1) % 3 * 2;
+            Vec3 out{0};
+            for (std::uint32_t k : {i, j}) out += mesh.vertices[k].position - centre;
+            out.y = 0;
+            std::uint32_t q[4] = {i, j, j + 1, i + 1};
+            orient(q, out);
+            triangle(q[0], q[1], q[2]);
+            triangle(q[0], q[2], q[3]);
+        }
+    }
+
     /// Adds a quad, flipping the order when needed so the triangles face along `n`.
     void addFace(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n, Vec4 tint) {
         if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) >= 0)
@@ -98,8 +121,12 @@ public:
             }
     }
 
-    /// A cylinder along `axis` (unit X, Y or Z) with caps (but the one at -axis when `skipBottom`).
-    void cylinder(Vec3 centre, float radius, float height, int segments, Vec3 axis, Vec4 tint = kShade, bool skipBottom = false) {
+    /// A cylinder along `axis` (unit X, Y or Z) with caps (but the one at -axis when `skipBottom`),
+    /// without the side facets whose middle is above `hideAbove` (in object space: inside a part
+    /// over it). `flat`: lit per facet, the caps on the side's own corners (for dark parts, where
+    /// smooth light does not show).
+    void cylinder(Vec3 centre, float radius, float height, int segments, Vec3 axis, Vec4 tint = kShade, bool skipBottom = false,
+                  float hideAbove = 1e9f, bool flat = false) {
         Vec3 u = std::abs(axis.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
         Vec3 v = glm::cross(axis, u);
         Vec3 top = centre + axis * (height / 2), bottom = centre - axis * (height / 2);
@@ -110,17 +137,25 @@ public:
         auto base = std::uint32_t(mesh.vertices.size());
         for (int s = 0; s < segments; ++s) {
             Vec3 n = rimPoint(s);
-            vertex(bottom + n * radius, n, tint);
-            vertex(top + n * radius, n, tint);
+            for (Vec3 end : {bottom, top}) {
+                Vec3 p = end + n * radius;
+                vertex(p, flat ? glm::normalize(p - centre) : n, tint, flat);
+            }
         }
         for (int s = 0; s < segments; ++s) {
             std::uint32_t i = base + std::uint32_t(s) * 2, j = base + std::uint32_t((s + 1) % segments) * 2;
+            if ((mesh.vertices[i].position.y + mesh.vertices[j].position.y) * 0.5f > hideAbove) continue;
             faceOut(i, j, j + 1);
             faceOut(i, j + 1, i + 1);
         }
         // Each cap is a fan from its first rim vertex: segments - 2 triangles, no centre vertex.
         for (int side = 0; side < 2; ++side) {
             if (side == 0 && skipBottom) continue;
+            if (flat) {
+                auto at = [&](int s) { return base + std::uint32_t(s) * 2 + std::uint32_t(side); };
+                for (int s = 1; s + 1 < segments; ++s) faceOut(at(0), at(s), at(s + 1));
+                continue;
+            }
             Vec3 n = side ? axis : -axis;
             Vec3 c = side ? top : bottom;
             auto rim = std::uint32_t(mesh.vertices.size());
@@ -130,6 +165,17 @@ public:
     }
 
     void finish() {
+        // Corners no triangle uses (a part's faces hidden against another) would still be shaded.
+        std::vector<std::uint32_t> remap(mesh.vertices.size(), ~0u);
+        std::vector<MeshVertex> used;
+        for (std::uint32_t& i : mesh.indices) {
+            if (remap[i] == ~0u) {
+                remap[i] = std::uint32_t(used.size());
+                used.push_back(mesh.vertices[i]);
+            }
+            i = remap[i];
+        }
+        mesh.vertices = std::move(used);
         if (mesh.vertices.empty()) return;
         mesh.boundsMin = mesh.boundsMax = mesh.vertices.front().position;
         for (auto& v : mesh.vertices) {
@@ -188,19 +234,24 @@ struct Level {
     bool fineParts;               ///< a car's windows and lamps, a door's panel in its frame
     bool thinFaces;               ///< faces under a pixel across once coarse: a car's lamp sides, a
                                   ///< table's leg ends, a bed's pillow (white on the white sheet)
+    bool flatPanels;              ///< a door's panel as faces on its frame block, not set into it;
+                                  ///< a car's wheels without the facets up inside the body, a
+                                  ///< table's legs three-sided
 };
 
 // Segments come in fours down to the coarse level so those reach the shape's full width along X
 // and Z, and rings in twos for the equator. At the coarse level a door's knobs (a few per cent of
-// its width) are under a pixel and left out; at the tiny level a capsule's ends are four-sided.
+// its width) are under a pixel and left out. At the tiny level a capsule's ends are four-sided and
+// a sphere has three bands, its rows 60 degrees apart like its segments (the same sagitta both
+// ways); a door's panel, set 0.2 into the frame, is a pixel or less deep there and lies on it.
 // The outline (the shadow map's coarsest) keeps only what changes a shape's silhouette.
 constexpr Level kLevels[kMeshDetailLevels] = {
-    {16, 10, 10, 8, 6, 12, true, true, true},
-    {12, 6, 6, 6, 4, 8, true, true, true},
-    {8, 4, 4, 0, 0, 4, false, true, false},
-    {6, 4, 2, 0, 0, 4, false, true, false},
+    {16, 10, 10, 8, 6, 12, true, true, true, false},
+    {12, 6, 6, 6, 4, 8, true, true, true, false},
+    {8, 4, 4, 0, 0, 4, false, true, false, false},
+    {6, 3, 2, 0, 0, 4, false, true, false, true},
 };
-constexpr Level kOutline = {6, 4, 2, 0, 0, 0, false, false, false};
+constexpr Level kOutline = {6, 3, 2, 0, 0, 0, false, false, false, true};
 
 MeshData build(PrimitiveShape shape, const Level& l) {
     Builder b;
@@ -220,6 +271,11 @@ MeshData build(PrimitiveShape shape, const Level& l) {
             b.box(Vec3(0), Vec3(1));
             break;
         }
+        if (l.flatPanels) { // the frame's block, the panel's faces just proud of it
+            b.box(Vec3(0), Vec3(1), shade(0.7f));
+            b.box({0, -0.04f, 0}, {0.8f, 0.92f, 1.01f}, kShade, kPosX | kNegX | kPosY | kNegY);
+            break;
+        }
         b.box({-0.45f, 0, 0}, {0.1f, 1, 1}, shade(0.7f));
         b.box({0.45f, 0, 0}, {0.1f, 1, 1}, shade(0.7f));
         b.box({0, 0.46f, 0}, {0.8f, 0.08f, 1}, shade(0.7f), kPosX | kNegX);
@@ -232,7 +288,12 @@ MeshData build(PrimitiveShape shape, const Level& l) {
     case PrimitiveShape::Table:
         b.box({0, 0.45f, 0}, {1, 0.1f, 1});
         for (float x : {-0.42f, 0.42f})
-            for (float z : {-0.42f, 0.42f}) b.box({x, -0.05f, z}, {0.08f, 0.9f, 0.08f}, shade(0.75f), l.thinFaces ? kPosY : kPosY | kNegY);
+            for (float z : {-0.42f, 0.42f}) {
+                if (l.flatPanels)
+                    b.post({x, -0.05f, z}, {0.08f, 0.9f, 0.08f}, shade(0.75f));
+                else
+                    b.box({x, -0.05f, z}, {0.08f, 0.9f, 0.08f}, shade(0.75f), l.thinFaces ? kPosY : kPosY | kNegY);
+            }
         break;
     case PrimitiveShape::Bed:
         b.box({0, -0.3f, 0}, {1, 0.4f, 1});
@@ -257,7 +318,7 @@ MeshData build(PrimitiveShape shape, const Level& l) {
             for (float x : {-0.445f, 0.445f})
                 for (float z : {-0.3f, 0.3f})
                     b.cylinder({x, -0.33f, z}, 0.17f, 0.12f, l.wheelSeg, x > 0 ? kRight : -kRight, fixed(0.08f, 0.08f, 0.08f),
-                               !l.innerWheelCaps);
+                               !l.innerWheelCaps, l.flatPanels ? -0.3f : 1e9f, true);
         break;
     case PrimitiveShape::Count: break;
     }

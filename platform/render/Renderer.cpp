@@ -44,9 +44,10 @@ constexpr int kOutlineSlot = kMeshDetailLevels;
 constexpr int kMeshCount = kShapeCount * kMeshesPerShape;
 /// Detail by drawn size: a bounding radius below the first figure (pixels on screen, texels in the
 /// shadow map) takes the tiny mesh, below the second the coarse one, below the third the medium
-/// one. With the bounding sphere about 1.7 times a curve's radius, a facet then strays from the
-/// true outline by about a pixel (a tiny capsule's ends by one and a half).
-constexpr float kTinyBelow = 11, kCoarseBelow = 22, kMediumBelow = 50;
+/// one. Each level's facets stray from the true curve by r (1 - cos(pi / segments)); with the
+/// bounding sphere about 1.7 times a curve's radius, the coarsest level under a pixel and a half
+/// of that error is picked (a tiny capsule's ends stray by two).
+constexpr float kTinyBelow = 16, kCoarseBelow = 32, kMediumBelow = 72;
 
 int detailFor(float boundingRadius) {
     return boundingRadius < kTinyBelow ? 3 : boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0;

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,11 @@ TEST(PrimitiveMeshTest, EveryShapeIsWellFormedAndFillsItsDocumentedSize) {
                 EXPECT_GE(m.boundsMax.x - m.boundsMin.x, (c.max.x - c.min.x) * 0.75f);
                 EXPECT_GE(m.boundsMax.y - m.boundsMin.y, (c.max.y - c.min.y) * 0.75f);
             }
+            // Every vertex is in a triangle: the software rasteriser shades unused ones too.
+            std::vector<bool> used(m.vertices.size());
+            for (std::uint32_t i : m.indices)
+                if (i < used.size()) used[i] = true;
+            EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << "vertices no triangle uses";
             int facingWrongWay = 0;
             for (std::size_t i = 0; i < m.indices.size(); i += 3) {
                 ASSERT_LT(m.indices[i + 2], m.vertices.size());
@@ -223,7 +229,8 @@ TEST(PrimitiveMeshTest, FlatPartsShareCornersAndRoundOnesShareSeamsAndPoles) {
     struct Case {
         int detail, segments, rings;
     };
-    for (Case c : {Case{0, 16, 10}, Case{2, 8, 4}}) {
+    // The tiny level's rows are 60 degrees apart like its segments: three bands.
+    for (Case c : {Case{0, 16, 10}, Case{2, 8, 4}, Case{3, 6, 3}}) {
         MeshData sphere = buildPrimitiveMesh(PrimitiveShape::Sphere, c.detail);
         SCOPED_TRACE(c.detail);
         EXPECT_EQ(sphere.vertices.size(), std::size_t(c.segments * (c.rings - 1) + 2));
