@@ -162,9 +162,6 @@ bool Window::open(const WindowSettings& settings) {
     d.settings = settings;
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // On X11, EGL straight away: the GLX path first makes a throw-away window and context to
-    // read the extensions, which costs a software driver tens of milliseconds at start-up.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         logError("render: cannot start SDL video: {}", SDL_GetError());
         return false;
