@@ -33,21 +33,6 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kFrames = 660;
 
-class Wanderer : public Component {
-public:
-    NavAgent* agent = nullptr;
-    std::mt19937* rng = nullptr;
-    long arrivals = 0;
-    void update() override {
-        if (!agent->hasPath() && !agent->pathPending()) pick();
-        else if (agent->remainingDistance() < 0.5f) ++arrivals, pick();
-    }
-    void pick() {
-        std::uniform_real_distribution<float> d(-45, 45);
-        agent->setDestination({d(*rng), 0, d(*rng)});
-    }
-};
-
 struct Outcome {
     double frameUs = 0, touchesPerFrame = 0, closest = 1e9, speed = 0;
     long arrivals = 0;
@@ -58,22 +43,11 @@ Outcome runOnce(unsigned seed, NavSettings settings) {
     PhysicsWorld physics(world);
     NavMesh nav(world, settings);
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> span(-45, 45);
     buildBlockField(world, rng);
     nav.bake();
+    std::vector<Wanderer*> wanderers = addWanderers(world, rng, 200);
     std::vector<NavAgent*> agents;
-    std::vector<Wanderer*> wanderers;
-    for (int i = 0; i < 200; ++i) {
-        GameObject& o = world.createObject("Agent");
-        o.transform().setPosition({span(rng), 0, span(rng)});
-        auto* a = o.addComponent<NavAgent>();
-        a->speed = 5;
-        auto* w = o.addComponent<Wanderer>();
-        w->agent = a;
-        w->rng = &rng;
-        agents.push_back(a);
-        wanderers.push_back(w);
-    }
+    for (Wanderer* w : wanderers) agents.push_back(w->agent);
     Outcome out;
     long touches = 0, samples = 0;
     for (int f = 0; f < kFrames; ++f) {

@@ -126,20 +126,6 @@ public:
 // w3 -----------------------------------------------------------------------------------------------
 
 /// Follows a path to a random point and picks a new one on arrival.
-class Wanderer : public Component {
-public:
-    NavAgent* agent = nullptr;
-    std::mt19937* rng = nullptr;
-    void update() override {
-        if (!agent->hasPath() && !agent->pathPending()) pick();
-        else if (agent->remainingDistance() < 0.5f) pick();
-    }
-    void pick() {
-        std::uniform_real_distribution<float> d(-45, 45);
-        agent->setDestination({d(*rng), 0, d(*rng)});
-    }
-};
-
 void w0(Clock::time_point start) {
     World world;
     world.frame(kDt);
@@ -240,15 +226,7 @@ void w3() {
         if (p) points += long(p->points.size()), ++found;
     }
     double q = micros(q0, Clock::now());
-    for (int i = 0; i < 200; ++i) {
-        GameObject& o = world.createObject("Agent");
-        o.transform().setPosition({span(rng), 0, span(rng)});
-        auto* a = o.addComponent<NavAgent>();
-        a->speed = 5;
-        auto* w = o.addComponent<Wanderer>();
-        w->agent = a;
-        w->rng = &rng;
-    }
+    (void)addWanderers(world, rng, 200);
     auto f = run(world);
     std::printf("{\"wl\": \"w3\", \"build_us\": %.0f, %s, \"bake_us\": %.0f, \"q1000_us\": %.0f, \"q_mean_points\": %.2f, "
                 "\"max_rss_kb\": %ld}\n",

@@ -234,6 +234,9 @@ struct Renderer::Impl {
     bool setUp();
     bool buildProgram(Program& p, const std::string& vertex, const char* fragment, const char* name);
     GLint uniform(Program& p, const char* name);
+    /// Storage, filtering and edge clamping of a 2D texture (left bound).
+    void defineTexture(GLuint tex, GLint internal, GLenum format, int w, int h, const void* data, GLint filter,
+                       GLenum type = GL_UNSIGNED_BYTE);
     void createShapes();
     bool ensureFrame(int width, int height);
     void gather(const World& world);
@@ -289,6 +292,16 @@ bool sphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 }
 
 } // namespace
+
+void Renderer::Impl::defineTexture(GLuint tex, GLint internal, GLenum format, int w, int h, const void* data, GLint filter,
+                                   GLenum type) {
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, data);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
 
 GLint Renderer::Impl::uniform(Program& p, const char* name) {
     auto it = p.uniforms.find(name);
@@ -438,12 +451,7 @@ bool Renderer::Impl::setUp() {
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     auto makeTexture = [&](GLuint& tex, GLint internal, GLenum format, int w, int h, const void* data, GLint filter) {
         gl.GenTextures(1, &tex);
-        gl.BindTexture(GL_TEXTURE_2D, tex);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        defineTexture(tex, internal, format, w, h, data, filter);
     };
     const std::uint8_t white[4] = {255, 255, 255, 255};
     makeTexture(whiteTexture, GL_RGBA8, GL_RGBA, 1, 1, white, GL_NEAREST);
@@ -455,12 +463,7 @@ bool Renderer::Impl::setUp() {
     shadowSize = std::clamp(settings.shadowMapSize, 0, 4096);
     if (shadowSize > 0) {
         gl.GenTextures(1, &shadowTexture);
-        gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        defineTexture(shadowTexture, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, shadowSize, shadowSize, nullptr, GL_LINEAR, GL_UNSIGNED_INT);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         gl.GenFramebuffers(1, &shadowFbo);
@@ -501,12 +504,7 @@ bool Renderer::Impl::ensureFrame(int width, int height) {
         gl.GenRenderbuffers(1, &frameDepth);
     }
     // A texture, so that presenting the frame is one quad through the interface's program.
-    gl.BindTexture(GL_TEXTURE_2D, frameColor);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    defineTexture(frameColor, GL_RGBA8, GL_RGBA, width, height, nullptr, GL_LINEAR);
     gl.BindTexture(GL_TEXTURE_2D, 0);
     gl.BindRenderbuffer(GL_RENDERBUFFER, frameDepth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
@@ -883,12 +881,7 @@ const Sprite* Renderer::Impl::sprite(const std::string& name) {
     std::string error;
     if (const SpriteImage* image = Sprites::load(name, &error)) {
         gl.GenTextures(1, &s.texture);
-        gl.BindTexture(GL_TEXTURE_2D, s.texture);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        defineTexture(s.texture, GL_RGBA8, GL_RGBA, image->width, image->height, image->rgba.data(), GL_LINEAR);
         s.width = image->width;
         s.height = image->height;
     } else {
