@@ -244,14 +244,17 @@ struct Level {
 // its width) are under a pixel and left out. At the tiny level a capsule's ends are four-sided and
 // a sphere has three bands, its rows 60 degrees apart like its segments (the same sagitta both
 // ways); a door's panel, set 0.2 into the frame, is a pixel or less deep there and lies on it.
-// The outline (the shadow map's coarsest) keeps only what changes a shape's silhouette.
+// At the micro level (a few pixels across) curves are four-sided, and a car's wheels, windows and
+// lamps, a door's panel, a table's leg ends and a bed's pillow are left out: each is under a pixel.
+// The outline (the shadow map's coarsest, for small casters) is the micro level.
 constexpr Level kLevels[kMeshDetailLevels] = {
     {16, 10, 10, 8, 6, 12, true, true, true, false},
     {12, 6, 6, 6, 4, 8, true, true, true, false},
     {8, 4, 4, 0, 0, 4, false, true, false, false},
     {6, 3, 2, 0, 0, 4, false, true, false, true},
+    {4, 2, 2, 0, 0, 0, false, false, false, true},
 };
-constexpr Level kOutline = {6, 3, 2, 0, 0, 0, false, false, false, true};
+constexpr Level kOutline = kLevels[kMeshDetailLevels - 1];
 
 MeshData build(PrimitiveShape shape, const Level& l) {
     Builder b;

@@ -30,7 +30,7 @@ struct MeshData {
 
 /// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse, 3 tiny (for things small on
 /// screen and in the shadow map).
-inline constexpr int kMeshDetailLevels = 4;
+inline constexpr int kMeshDetailLevels = 5;
 
 /// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `detail`
 /// (0 .. kMeshDetailLevels - 1) gives the same shape with fewer facets the higher it is.

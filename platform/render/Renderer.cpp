@@ -43,14 +43,19 @@ constexpr int kOutlineSlot = kMeshDetailLevels;
 /// Meshes by shape and detail: shape * kMeshesPerShape + level (level 0 for shapes without curves).
 constexpr int kMeshCount = kShapeCount * kMeshesPerShape;
 /// Detail by drawn size: a bounding radius below the first figure (pixels on screen, texels in the
-/// shadow map) takes the tiny mesh, below the second the coarse one, below the third the medium
-/// one. Each level's facets stray from the true curve by r (1 - cos(pi / segments)); with the
-/// bounding sphere about 1.7 times a curve's radius, the coarsest level under a pixel and a half
-/// of that error is picked (a tiny capsule's ends stray by two).
-constexpr float kTinyBelow = 16, kCoarseBelow = 32, kMediumBelow = 72;
+/// shadow map) takes the micro mesh, below the second the tiny one, below the third the coarse
+/// one, below the fourth the medium one. Each level's facets stray from the true curve by
+/// r (1 - cos(pi / segments)); with the bounding sphere about 1.7 times a curve's radius, the
+/// coarsest level under a pixel and a half of that error is picked (a tiny capsule's ends stray
+/// by two).
+constexpr float kMicroBelow = 10, kTinyBelow = 16, kCoarseBelow = 32, kMediumBelow = 72;
 
 int detailFor(float boundingRadius) {
-    return boundingRadius < kTinyBelow ? 3 : boundingRadius < kCoarseBelow ? 2 : boundingRadius < kMediumBelow ? 1 : 0;
+    return boundingRadius < kMicroBelow    ? 4
+           : boundingRadius < kTinyBelow   ? 3
+           : boundingRadius < kCoarseBelow ? 2
+           : boundingRadius < kMediumBelow ? 1
+                                           : 0;
 }
 
 std::array<bool, kShapeCount> shapesWithLevels() {

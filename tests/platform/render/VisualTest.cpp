@@ -229,8 +229,9 @@ TEST(PrimitiveMeshTest, FlatPartsShareCornersAndRoundOnesShareSeamsAndPoles) {
     struct Case {
         int detail, segments, rings;
     };
-    // The tiny level's rows are 60 degrees apart like its segments: three bands.
-    for (Case c : {Case{0, 16, 10}, Case{2, 8, 4}, Case{3, 6, 3}}) {
+    // The tiny level's rows are 60 degrees apart like its segments: three bands; the micro level
+    // is an octahedron.
+    for (Case c : {Case{0, 16, 10}, Case{2, 8, 4}, Case{3, 6, 3}, Case{4, 4, 2}}) {
         MeshData sphere = buildPrimitiveMesh(PrimitiveShape::Sphere, c.detail);
         SCOPED_TRACE(c.detail);
         EXPECT_EQ(sphere.vertices.size(), std::size_t(c.segments * (c.rings - 1) + 2));
