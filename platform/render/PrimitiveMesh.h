@@ -28,8 +28,8 @@ struct MeshData {
     Vec3 boundsMax{0};
 };
 
-/// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse, 3 tiny (for things small on
-/// screen and in the shadow map).
+/// Levels of detail of the curved shapes: 0 full, 1 medium, 2 coarse, 3 tiny, 4 micro (a few
+/// pixels across; also the shadow map's outline for small casters).
 inline constexpr int kMeshDetailLevels = 5;
 
 /// The mesh of a shape in its object's space (see MeshRenderer.h for the sizes). `detail`
