@@ -15,6 +15,21 @@ function(pellworth_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "PELLWORTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# An end-to-end test: it runs the built `pellworth` (PELLWORTH_BINARY), with the scripts of its
+# folder's scripts/ (PELLWORTH_E2E_SCRIPTS) when there are any.
+function(pellworth_e2e_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET pellworth)
+    return()
+  endif()
+  pellworth_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE PELLWORTH_BINARY="$<TARGET_FILE:pellworth>")
+  if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/scripts")
+    target_compile_definitions(${name} PRIVATE PELLWORTH_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/scripts")
+  endif()
+  add_dependencies(${name} pellworth)
+endfunction()
+
 # Component types register themselves from static initialisers in their own source files; a
 # static library would drop those objects, so game and platform component libraries are linked whole.
 function(pellworth_link_whole target)
