@@ -83,6 +83,7 @@ TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
         EXPECT_NE(e["type"], "error") << e.dump();
     }
     EXPECT_THAT(r.eventsOf("log").front()["text"].get<std::string>(), HasSubstr("scene DemoMenu loaded"));
+    EXPECT_EQ(r.eventsOf("log").front()["level"], "debug") << "routine engine chatter";
 }
 
 TEST_F(AppE2ETest, TheSameScriptAndSeedGiveTheSameEvents) {

@@ -75,7 +75,7 @@ TEST_F(AutoplayE2E, FreshStoreToTheEndOfTheGame) {
     // bot refused no skip offer because it never failed; the end line closes the run.
     int cuts = 0;
     for (auto& e : r.events)
-        if (e.value("type", "") == "log" && e.value("text", "").rfind("camswitch  sfsssd", 0) == 0) ++cuts;
+        if (e.value("type", "") == "camera_cut" && e.value("step", "") == "hold") ++cuts;
     EXPECT_GE(cuts, 2);
     EXPECT_EQ(panelsShown(r, "SkipPopup"), 0);
     EXPECT_EQ(autopilot(r, "done", "success").size(), 1u);
