@@ -183,6 +183,7 @@ int App::loop() {
 }
 
 int App::run() {
+    Log::setStderrLevel(options_.logLevel);
     if (options_.checkScenes) return checkScenes();
 
     world_ = std::make_unique<World>();
@@ -205,7 +206,10 @@ int App::run() {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), events_);
         });
-        logSink_ = Log::addSink([&world](LogLevel, std::string_view text) { world.events().emit("log", {{"text", text}}); });
+        // Every line goes to the events, whatever stderr shows.
+        logSink_ = Log::addSink([&world](LogLevel level, std::string_view text) {
+            world.events().emit("log", {{"text", text}, {"level", logLevelName(level)}});
+        });
     }
 
     if (!options_.script.empty()) {

@@ -34,12 +34,21 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
                  "Load every scene of the build list and every template, list every problem (exit 1 if any)");
     app.add_flag("--autoplay", out.autoplay, "A bot plays the whole game from the first screen through the same input a player uses (exit 3 when a stage cannot be done)");
     app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (headless: drawn offscreen)");
+    std::string logLevel;
+    auto* levelOption = app.add_option("--log-level", logLevel,
+                                       "Lowest level of log lines on stderr: debug, info (default), warning or error; "
+                                       "--events keeps every line")
+                            ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose, "Show the game's debug lines on stderr too (--log-level debug)")->excludes(levelOption);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e, stdOut, stdErr);
         return code == 0 ? kExitOk : kExitUsage;
     }
+    if (verbose) out.logLevel = LogLevel::Debug;
+    if (!logLevel.empty()) out.logLevel = *parseLogLevel(logLevel);
     if (!seed.empty()) out.seed = std::stoull(seed);
     if (out.autoplay && !out.script.empty()) {
         stdErr << "pellworth: --autoplay and --script both drive the input; use one of them\n";

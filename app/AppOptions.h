@@ -1,6 +1,8 @@
 #pragma once
 // The command line of `pellworth` (ARCHITECTURE.md, "The command line").
 
+#include "platform/core/Log.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -20,6 +22,7 @@ struct AppOptions {
     bool checkScenes = false;
     bool autoplay = false;
     std::string screenshot;
+    LogLevel logLevel = LogLevel::Info; ///< the lowest level shown on stderr (the events file has every line)
 };
 
 /// Exit codes of the app.

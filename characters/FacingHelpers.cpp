@@ -26,7 +26,7 @@ void lookAt::update() {
 
 void lookAt::FindEnemy() {
     GameObject* enemy = nullptr;
-    if (!world().isTagDefined("Enemy")) logInfo("<color=red>No Enemy Found</color>");
+    if (!world().isTagDefined("Enemy")) logDebug("<color=red>No Enemy Found</color>");
     else enemy = FindClosestByTag("Enemy");
     if (enemy) faceTowards(transform(), enemy->transform().position());
     if (Component* mesh = late::find(arrow.get(), "MeshRenderer")) mesh->setEnabled(enemy != nullptr);

@@ -16,7 +16,7 @@ void MyWayPointManager::start() {
 void MyWayPointManager::startMovingOnWayPoint() {
     GameObject* route = waypoint.get();
     if (!route) {
-        logInfo("Please assign a waypoint");
+        logWarning("Please assign a waypoint");
         return;
     }
     const int count = int(route->transform().childCount());

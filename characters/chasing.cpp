@@ -64,7 +64,7 @@ void chasing::start() {
 void chasing::startMovingOnWayPoint() {
     GameObject* route = waypoint.get();
     if (!route) {
-        logInfo("Please assign a waypoint");
+        logWarning("Please assign a waypoint");
         return;
     }
     lastwaypoint = int(route->transform().childCount()) - 1;
@@ -72,7 +72,7 @@ void chasing::startMovingOnWayPoint() {
 }
 
 void chasing::update() {
-    if (GameObject* target = currentTarget.get()) logInfo("{}", target->name());
+    if (GameObject* target = currentTarget.get()) logDebug("{}", target->name());
 
     // Hearing, then sight. A ground player that is gone (or has no hide) is neither seen nor heard.
     hide* player = playerHide();
@@ -97,7 +97,7 @@ void chasing::update() {
     }
     if (script == other_script::normal) {
         if (modee == mode::chase) {
-            logInfo("start chasing plaer");
+            logDebug("start chasing plaer");
             currentTarget = destination_target;
         } else if (modee == mode::waypoint) {
             again_to_waypoint_rpg();
@@ -138,7 +138,7 @@ void chasing::FindClosestEnemy() {
         const Vec3 d = other.transform().position() - self;
         const float distance = glm::dot(d, d);
         if (distance < best) {
-            logInfo("comming");
+            logDebug("comming");
             destination_target = &other;
             modee = mode::chase;
             script = other_script::normal;
@@ -155,7 +155,7 @@ void chasing::again_to_waypoint_normal() {
 }
 
 void chasing::detect_rpg() {
-    logInfo("detect rpg");
+    logDebug("detect rpg");
     lastpoint = waypointNum;
     waypointNum = 0;
     if (Component* ai = kitAi(gameObject())) {
@@ -174,21 +174,23 @@ void chasing::again_to_waypoint_rpg() {
 
 void chasing::onTriggerEnter(Component& other) {
     if (!other.gameObject().compareTag("WayPoint")) return;
-    logInfo("reached at waypoint");
+    logDebug("reached at waypoint");
+    world().events().emit("waypoint", {{"step", "reached"}, {"by", gameObject().name()}, {"point", other.gameObject().name()}});
     if (waypointNum >= lastwaypoint) waypointNum = -1;
     invoke("changeTarget", kHaltSeconds);
 }
 
 void chasing::changeTarget() {
-    logInfo("wapoint changed");
+    logDebug("wapoint changed");
     waypointNum += 1;
+    world().events().emit("waypoint", {{"step", "changed"}, {"by", gameObject().name()}, {"index", waypointNum}});
     currentTarget = routePoint(waypointNum);
 }
 
 void chasing::stopMoving() { Reset(); }
 
 void chasing::Reset() {
-    logInfo("reset");
+    logDebug("reset");
     waypointNum = 0;
     currentTarget = nullptr;
 }

@@ -29,7 +29,7 @@ GameObject* enemymanager::routeForMission() const {
     // and past the list once every mission is done: no route then, rather than a wild index.
     const int index = LevelState::CurrentLevel - 1;
     if (index < 0 || index >= int(level_waypoints.size()) || !level_waypoints[std::size_t(index)]) {
-        logInfo("Please assign a waypoint");
+        logWarning("Please assign a waypoint");
         return nullptr;
     }
     return level_waypoints[std::size_t(index)].get();

@@ -35,11 +35,12 @@ void hide::start() {
 
 void hide::onTriggerEnter(Component& other) {
     GameObject& o = other.gameObject();
-    logInfo("undercollider");
+    logDebug("undercollider");
+    world().events().emit("hide_trigger", {{"step", "enter"}, {"other", o.name()}, {"tag", o.tag()}});
     if (o.compareTag("undercollider")) {
-        logInfo("undercollider");
+        logDebug("undercollider");
         second_maincam_pos = firstChild(o);
-        logInfo("undercollider");
+        logDebug("undercollider");
         setActive(hide_btn, true);
     }
     if (o.compareTag("Enemy2") && !B_hide) {
@@ -56,14 +57,15 @@ void hide::onTriggerEnter(Component& other) {
 
 void hide::onTriggerExit(Component& other) {
     if (!other.gameObject().compareTag("undercollider")) return;
-    logInfo("undercollider");
+    logDebug("undercollider");
+    world().events().emit("hide_trigger", {{"step", "leave"}, {"other", other.gameObject().name()}, {"tag", "undercollider"}});
     setActive(hide_btn, false);
 }
 
 void hide::onControllerColliderHit(const ControllerHit& hit) {
     GameObject* o = hit.other;
     if (!o || !o->compareTag("soundcollider")) return;
-    logInfo("sound collider");
+    logDebug("sound collider");
     if (auto* body = dynamic_cast<Rigidbody*>(hit.rigidbody))
         body->addForce(kForward * world().time().deltaTime);
     const bool vase = matchesIgnoreCase(o->name(), "Vase");
@@ -78,7 +80,7 @@ void hide::onControllerColliderHit(const ControllerHit& hit) {
 }
 
 void hide::onCollisionEnter(const Collision& collision) {
-    if (collision.other && collision.other->compareTag("soundcollider")) logInfo("sound collider");
+    if (collision.other && collision.other->compareTag("soundcollider")) logDebug("sound collider");
 }
 
 Sequence hide::soundbool() {

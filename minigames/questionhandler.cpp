@@ -16,7 +16,7 @@ void questionhandler::start_question(int index) {
     if (current_index < count || passed) {
         // Past the end only comes after the quiz is passed: nothing more to show or ask for.
         if (index < 0 || index >= count) {
-            logInfo("questionhandler on {}: no question {} (quiz already passed)", gameObject().path(), index);
+            logDebug("questionhandler on {}: no question {} (quiz already passed)", gameObject().path(), index);
             return;
         }
         for (auto& q : total_questions)
@@ -26,7 +26,8 @@ void questionhandler::start_question(int index) {
         current_index = index + 1;
         return;
     }
-    logInfo("limit reached{}", count);
+    logDebug("limit reached{}", count);
+    world().events().emit("quiz_passed", {{"questions", count}});
     if (correct_incorrect_text) correct_incorrect_text->setText(kPassed);
     passed = true;
     if (!lm) {

@@ -8,6 +8,15 @@
 #include <string>
 
 namespace pw {
+namespace {
+
+/// Every therapy button's press and release: the game's "pressed" line and a `therapy_press` event.
+void pressed(World& world, const char* arm, const char* direction, bool down) {
+    logDebug("pressed");
+    world.events().emit("therapy_press", {{"arm", arm}, {"direction", direction}, {"down", down}});
+}
+
+} // namespace
 
 void tharapysystem::start() { lm = world().findObjectOfType<LevelManager>(); }
 
@@ -51,7 +60,7 @@ void tharapysystem::update() {
         if (moveHand(*left, step) >= upper_limit) left_up_reached = true;
     }
     if (b_rightpress_up && right && right->transform().localPosition().y < upper_limit) {
-        logInfo("right up");
+        logDebug("right up");
         if (moveHand(*right, step) >= upper_limit) right_up_reached = true;
     }
     if (b_leftpress_down && left && left->transform().localPosition().y > lower_limit) {
@@ -63,42 +72,42 @@ void tharapysystem::update() {
 }
 
 void tharapysystem::left_press_up() {
-    logInfo("pressed");
+    pressed(world(), "left", "up", true);
     anybuttonpressed = true;
     b_leftpress_up = true;
 }
 void tharapysystem::left_release_up() {
-    logInfo("pressed");
+    pressed(world(), "left", "up", false);
     anybuttonpressed = false;
     b_leftpress_up = false;
 }
 void tharapysystem::right_press_up() {
-    logInfo("pressed");
+    pressed(world(), "right", "up", true);
     anybuttonpressed = true;
     b_rightpress_up = true;
 }
 void tharapysystem::right_release_up() {
-    logInfo("pressed");
+    pressed(world(), "right", "up", false);
     anybuttonpressed = false;
     b_rightpress_up = false;
 }
 void tharapysystem::left_press_down() {
-    logInfo("pressed");
+    pressed(world(), "left", "down", true);
     anybuttonpressed = true;
     b_leftpress_down = true;
 }
 void tharapysystem::left_release_down() {
-    logInfo("pressed");
+    pressed(world(), "left", "down", false);
     anybuttonpressed = false;
     b_leftpress_down = false;
 }
 void tharapysystem::right_press_down() {
-    logInfo("pressed");
+    pressed(world(), "right", "down", true);
     anybuttonpressed = true;
     b_rightpress_down = true;
 }
 void tharapysystem::right_release_down() {
-    logInfo("pressed");
+    pressed(world(), "right", "down", false);
     anybuttonpressed = false;
     b_rightpress_down = false;
 }

@@ -15,7 +15,7 @@ void switchOff(const Ref<GameObject>& items) {
 void DoubleCheck::update() {
     if (count && time > -1) time -= world().time().deltaTime;
     if (!PlayerEntered && time < 0) {
-        logInfo("Update Items Off.");
+        logDebug("Update Items Off.");
         switchOff(RoomItems);
         count = false;
         time = kCountdown;
@@ -27,7 +27,7 @@ void DoubleCheck::onTriggerEnter(Component& other) {
     if (!other.gameObject().compareTag("Player")) return;
     PlayerEntered = true;
     if (time < 0) {
-        logInfo("Items Off.");
+        logDebug("Items Off.");
         switchOff(RoomItems);
     }
     if (time != 0) {

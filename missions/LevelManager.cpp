@@ -157,16 +157,19 @@ void LevelManager::setcamtoposition(Ref<GameObject> posi, float Time, std::strin
 }
 
 Sequence LevelManager::I_setcampos(Ref<GameObject> posi, float tme, std::string aftergui) {
-    logInfo("camswitch  sfd");
+    logDebug("camswitch  sfd");
+    world().events().emit("camera_cut", {{"step", "fade"}, {"seconds", tme}, {"gui", aftergui}});
     co_await wait(0.5f);
     setFollowCamera(false);
     if (GameObject* camera = m_PlayerCamera.get(); camera && posi) {
         camera->transform().setPosition(posi->transform().position());
         camera->transform().setRotation(posi->transform().rotation());
     }
-    logInfo("camswitch  sfsssd{}", tme);
+    logDebug("camswitch  sfsssd{}", tme);
+    world().events().emit("camera_cut", {{"step", "hold"}, {"seconds", tme}, {"gui", aftergui}});
     co_await wait(tme);
-    logInfo("camswitch");
+    logDebug("camswitch");
+    world().events().emit("camera_cut", {{"step", "back"}, {"seconds", tme}, {"gui", aftergui}});
     if (aftergui == "car") {
         late::call(plmngr.get(), "showgui", {"car"});
         if (Component* body = late::find(late::objectField(plmngr.get(), "playercar"), "Rigidbody")) {

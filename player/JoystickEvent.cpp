@@ -20,7 +20,7 @@ void JoystickEvent::onEnable() {
 }
 
 void JoystickEvent::onDisable() {
-    logInfo("Disabled");
+    logDebug("Disabled");
     unsubscribe();
 }
 

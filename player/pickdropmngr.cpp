@@ -35,7 +35,10 @@ Sequence pickdropmngr::dropobj(Ref<GameObject> modal, Ref<GameObject> thingto_on
 
 Sequence pickdropmngr::play(const char* logLine, float carryWeight, Ref<GameObject> modal, Ref<GameObject> thingto_on,
                             std::string animationname, Ref<GameObject> thing_to_hide) {
-    logInfo("{}", logLine);
+    logDebug("{}", logLine);
+    // The carried item: the one put in the hand on a pick, the one taken from it on a drop.
+    GameObject* item = carryWeight > 0 ? thingto_on.get() : thing_to_hide.get();
+    world().events().emit(carryWeight > 0 ? "pick" : "drop", {{"item", item ? item->name() : ""}, {"by", gameObject().name()}});
     auto* players = getComponent<playermanager>();
     if (players) players->hidegui();
     else logError("pickdropmngr on {}: no playermanager on this object, the controls stay", gameObject().path());

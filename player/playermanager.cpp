@@ -82,7 +82,8 @@ void playermanager::intocar() {
 void playermanager::fadescreen() { startSequence(fade()); }
 
 Sequence playermanager::fade() {
-    logInfo("fadescreen");
+    logDebug("fadescreen");
+    world().events().emit("fade", {{"seconds", 1.0}});
     setActive(fader, true);
     co_await wait(1.0f);
     setActive(fader, false);

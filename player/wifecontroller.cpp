@@ -49,7 +49,7 @@ void wifecontroller::onTriggerEnter(Component& other) {
     for (const Ref<GameObject>& entry : handthings) {
         GameObject* item = entry.get();
         if (!item || !equalsIgnoreCase(item->name(), kind)) continue;
-        logInfo("name : after string .compaer{}", item->name());
+        logDebug("name : after string .compaer{}", item->name());
         if (state == "pick") {
             point->pickthisitem(modal, entry);
             curent_picked_item = entry;

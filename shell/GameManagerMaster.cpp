@@ -57,7 +57,7 @@ void GameManagerMaster::setUpMission() {
     switch (levelId) {
     case 0:
     case 1:
-        logInfo("level id {}", levelId);
+        logDebug("level id {}", levelId);
         LevelState::CurrentLevel = levelId + 1;
         LevelState::levelUncleared();
         if (levelId == 1) LevelState::onlywalke = true;
@@ -89,7 +89,7 @@ void GameManagerMaster::setUpMission() {
         break;
     default:
         // Past the last mission (or a damaged index): nothing is set up.
-        logInfo("GameManagerMaster: stored mission index {} has no mission", levelId);
+        logDebug("GameManagerMaster: stored mission index {} has no mission", levelId);
         break;
     }
 }
@@ -108,13 +108,13 @@ void GameManagerMaster::update() {
             outcome_ = Outcome::Failure;
             startSequence(failwindow());
         } else {
-            logInfo("GameManagerMaster: failure ignored, this mission already has its outcome");
+            logDebug("GameManagerMaster: failure ignored, this mission already has its outcome");
         }
     }
     if (levelId >= 0 && levelId <= 4 && LevelState::levelCleared() && levelup) {
         levelup = false;
         if (outcome_ != Outcome::None) {
-            logInfo("GameManagerMaster: success ignored, this mission already has its outcome");
+            logDebug("GameManagerMaster: success ignored, this mission already has its outcome");
             return;
         }
         outcome_ = Outcome::Success;
@@ -169,7 +169,7 @@ void GameManagerMaster::MarkLevelCompleted() {
     // A mission completes once per mission scene: a second tap of `nextLevel` while the scene
     // loads, or the skip offer followed by `nextLevel`, must not add the score again.
     if (completed_) {
-        logInfo("GameManagerMaster: mission {} already counted as completed", levelId + 1);
+        logDebug("GameManagerMaster: mission {} already counted as completed", levelId + 1);
         return;
     }
     Store* s = store();

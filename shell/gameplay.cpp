@@ -276,7 +276,7 @@ void gameplay::backteam() {
         }
         if (k == 2) seam::setShown(next, true);
     } else {
-        logInfo("Purchased {}", k);
+        logDebug("Purchased {}", k);
         seam::setShown(prices, false);
         seam::setShown(UnlockPanel, false);
         seam::setText(carprice, "FREE");

@@ -48,7 +48,7 @@ Sequence loadingscene::load() {
     co_await wait(1.0f);
     co_await waitFor(op);
     if (!op->succeeded()) co_return; // an unknown or broken scene: the screen stays as it is
-    logInfo("Loading complete");
+    logDebug("Loading complete");
     if (loadObj) loadObj->setActive(false);
 }
 

@@ -99,12 +99,12 @@ void HouseAdProvider::loadRewarded(int placement) { report("rewarded_load", plac
 void HouseAdProvider::showInterstitial(int placement) {
     const double now = world().time().unscaledTime;
     if (showing()) {
-        logInfo("ads: interstitial at placement {} declined: a {} ad is showing", placement, kindName(card_));
+        logDebug("ads: interstitial at placement {} declined: a {} ad is showing", placement, kindName(card_));
         report("interstitial", placement, {{"shown", false}});
         return;
     }
     if (settings_.minInterstitialInterval > 0 && now - lastInterstitial_ < settings_.minInterstitialInterval) {
-        logInfo("ads: interstitial at placement {} declined: {:.1f} s since the last one, the minimum is {:.0f} s", placement,
+        logDebug("ads: interstitial at placement {} declined: {:.1f} s since the last one, the minimum is {:.0f} s", placement,
                 now - lastInterstitial_, settings_.minInterstitialInterval);
         report("interstitial", placement, {{"shown", false}});
         return;
@@ -121,7 +121,7 @@ void HouseAdProvider::showInterstitial(int placement) {
 
 void HouseAdProvider::showRewarded(int placement) {
     if (showing()) {
-        logInfo("ads: rewarded video at placement {} declined: a {} ad is showing", placement, kindName(card_));
+        logDebug("ads: rewarded video at placement {} declined: a {} ad is showing", placement, kindName(card_));
         report("rewarded", placement, {{"shown", false}});
         return;
     }
@@ -220,7 +220,7 @@ void HouseAdProvider::finishCard(bool rewarded) {
         report("rewarded_completed", placement);
         rewardedCompleted_.emit(placement);
     } else if (kind == AdKind::Rewarded) {
-        logInfo("ads: rewarded video at placement {} closed before its end: no reward", placement);
+        logDebug("ads: rewarded video at placement {} closed before its end: no reward", placement);
     }
     report("closed", placement, {{"kind", kindName(kind)}, {"rewarded", rewarded}});
     adClosed_.emit(AdClosed{kind, placement, rewarded});

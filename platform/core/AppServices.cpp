@@ -1,5 +1,6 @@
 #include "platform/core/AppServices.h"
 
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 
 #include <regex>
@@ -7,8 +8,9 @@
 namespace pw {
 
 void AppServices::openURL(const std::string& url) {
-    logInfo("open link {}", url);
+    logDebug("open link {}", url);
     links_.push_back(url);
+    if (events_) events_->emit("link", {{"url", url}});
     if (openUrl_) openUrl_(url);
 }
 

@@ -9,13 +9,18 @@
 
 namespace pw {
 
+class EventStream;
+
 class AppServices {
 public:
+    /// Where `link` events go ({"url": ...}, one per opened link); the World sets its own.
+    void setEvents(EventStream* events) { events_ = events; }
+
     void quit() { quitRequested_ = true; }
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
     void clearQuit() { quitRequested_ = false; }
 
-    /// Logs "open link <url>" and hands it to the handler (the windowed app runs xdg-open).
+    /// Logs "open link <url>" (debug), emits a `link` event and hands it to the handler (the windowed app runs xdg-open).
     void openURL(const std::string& url);
     void setOpenUrlHandler(std::function<void(const std::string&)> handler) { openUrl_ = std::move(handler); }
     [[nodiscard]] const std::vector<std::string>& openedLinks() const { return links_; }
@@ -33,6 +38,7 @@ public:
     [[nodiscard]] const std::string& orientation() const { return orientation_; }
 
 private:
+    EventStream* events_ = nullptr;
     bool quitRequested_ = false;
     std::function<void(const std::string&)> openUrl_;
     std::vector<std::string> links_;

@@ -23,6 +23,7 @@ World::World() : scheduler_(std::make_unique<Scheduler>()) {
     defineLayer(2, "Ignore Raycast");
     defineLayer(4, "Water");
     defineLayer(5, "UI");
+    app_.setEvents(&events_);
     events_.setClock([this] { return std::pair<std::int64_t, double>{time_.frameCount, time_.unscaledTime}; });
 }
 

@@ -148,7 +148,7 @@ void SceneManager::supersede() {
         pendingOp_->done_ = true;
         pendingOp_->stage_ = SceneLoadOperation::Stage::Done;
         pendingOp_->errors_.push_back("superseded by a later load");
-        logInfo("background load of scene {} superseded by a later load", pendingOp_->name_);
+        logDebug("background load of scene {} superseded by a later load", pendingOp_->name_);
         pendingOp_.reset();
     }
 }
@@ -202,7 +202,7 @@ void SceneManager::replace(const SceneDef& def, const Target& target) {
     world_.beginBatch();
     auto roots = library_.build(world_, def);
     world_.endBatch();
-    logInfo("scene {} loaded ({} objects)", target.name, def.objectCount);
+    logDebug("scene {} loaded ({} objects)", target.name, def.objectCount);
     world_.events().emit("scene", {{"name", target.name}, {"index", target.index}});
 }
 

@@ -132,8 +132,8 @@ TEST(ChasingRoute, HaltsThreeSecondsAtEachPointAndLoopsThroughTheLast) {
         EXPECT_EQ(granny.waypointNum, next);
         EXPECT_EQ(granny.currentTarget.get(), &route.transform().child(std::size_t(next)).gameObject());
     }
-    EXPECT_EQ(w.countLog("reached at waypoint"), 4);
-    EXPECT_EQ(w.countLog("wapoint changed"), 4);
+    EXPECT_EQ(w.countEvents({{"type", "waypoint"}, {"step", "reached"}}), 4);
+    EXPECT_EQ(w.countEvents({{"type", "waypoint"}, {"step", "changed"}}), 4);
 }
 
 TEST(ChasingRoute, RepeatedContactsAndACarriedLastpointStayWithinTheRoute) {
@@ -265,13 +265,13 @@ TEST(ChasingPatrol, WalksTheRouteOnTheNavmeshAndStandsAtEachPoint) {
     granny.modee = mode::waypoint;
     granny.gameObject().getComponent<NavAgent>()->stoppingDistance = 0.3f;
     std::vector<int> reached;
-    int lastLogs = 0;
+    int lastReached = 0;
     for (int frame = 0; frame < 60 * 40; ++frame) {
         w.world.frame(1.0f / 60);
-        const int logs = w.countLog("reached at waypoint");
-        if (logs != lastLogs) {
+        const int arrivals = w.countEvents({{"type", "waypoint"}, {"step", "reached"}});
+        if (arrivals != lastReached) {
             reached.push_back(granny.waypointNum == -1 ? granny.lastwaypoint : granny.waypointNum);
-            lastLogs = logs;
+            lastReached = arrivals;
         }
     }
     ASSERT_GE(reached.size(), 3u);

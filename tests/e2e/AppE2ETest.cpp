@@ -83,6 +83,7 @@ TEST_F(AppE2ETest, ScriptedRunPrintsSceneAndValueEvents) {
         EXPECT_NE(e["type"], "error") << e.dump();
     }
     EXPECT_THAT(r.eventsOf("log").front()["text"].get<std::string>(), HasSubstr("scene DemoMenu loaded"));
+    EXPECT_EQ(r.eventsOf("log").front()["level"], "debug") << "routine engine chatter";
 }
 
 TEST_F(AppE2ETest, TheSameScriptAndSeedGiveTheSameEvents) {
@@ -144,7 +145,9 @@ TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
     for (const Case& c : std::vector<Case>{{"--bogus", "--bogus"},
                                            {"--frames lots", "--frames"},
                                            {"--seed -3", "--seed"},
-                                           {"--autoplay --script x.jsonl", "use one of them"}}) {
+                                           {"--autoplay --script x.jsonl", "use one of them"},
+                                           {"--log-level loud", "loud not in {debug,info,warning,error}"},
+                                           {"-v --log-level info", "excludes"}}) {
         SCOPED_TRACE(c.args);
         RunResult r = run(c.args);
         EXPECT_EQ(r.exitCode, 2);
@@ -156,6 +159,29 @@ TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
     RunResult version = run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, HasSubstr("pellworth 0."));
+}
+
+TEST_F(AppE2ETest, LogLevelChoosesWhatStderrShowsAndTheEventsKeepEveryLine) {
+    // "scene DemoLevel loaded" is debug: routine engine chatter, on the terminal only when asked.
+    struct Case {
+        const char* args;
+        bool onStderr;
+    };
+    for (const Case& c : std::vector<Case>{{"", false}, {"-v", true}, {"--log-level debug", true}, {"--log-level info", false},
+                                           {"--log-level error", false}}) {
+        SCOPED_TRACE(c.args);
+        std::string events = (dir_.path() / "events.jsonl").string();
+        RunResult r = run(std::string("--headless --frames 5 --scene DemoLevel --events ") + events + " " + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("scene DemoLevel loaded") != std::string::npos, c.onStderr) << r.err;
+        std::ifstream in(events);
+        int kept = 0;
+        for (std::string line; std::getline(in, line);) {
+            Json e = Json::parse(line);
+            kept += e["type"] == "log" && e["level"] == "debug" && e["text"].get<std::string>().rfind("scene DemoLevel loaded", 0) == 0;
+        }
+        EXPECT_EQ(kept, 1);
+    }
 }
 
 TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {

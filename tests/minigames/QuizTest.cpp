@@ -85,7 +85,7 @@ TEST_F(QuizTest, LastRightAnswerPassesAndAsksForSuccessOnce) {
     EXPECT_TRUE(quiz->passed);
     EXPECT_EQ(feedback(), "passed");
     EXPECT_EQ(shown(), "Question2 "); // the last panel stays
-    EXPECT_EQ(m.countLog("limit reached3"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "quiz_passed"}, {"questions", 3}}), 1);
     EXPECT_TRUE(m.director->isInvoking("Success"));
     // A further right answer on the last panel asks for nothing and shows nothing new.
     m.run(1.1f);
@@ -94,7 +94,7 @@ TEST_F(QuizTest, LastRightAnswerPassesAndAsksForSuccessOnce) {
     m.run(1.1f);
     EXPECT_FALSE(m.director->isInvoking("Success"));
     EXPECT_EQ(shown(), "Question2 ");
-    EXPECT_EQ(m.countLog("limit reached3"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "quiz_passed"}, {"questions", 3}}), 1);
 }
 
 TEST_F(QuizTest, SecondRightTapWhileTheMoveIsPendingIsIgnored) {
@@ -120,7 +120,8 @@ TEST_F(QuizTest, AnEmptyQuizPassesAtStart) {
     make(0);
     EXPECT_TRUE(quiz->passed);
     EXPECT_EQ(feedback(), "passed");
-    EXPECT_EQ(m.countLog("limit reached0"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "quiz_passed"}, {"questions", 0}}), 1);
+    EXPECT_EQ(m.countLog("limit reached0"), 1) << "the game's own line";
     EXPECT_TRUE(m.director->isInvoking("Success"));
 }
 

@@ -142,6 +142,9 @@ TEST_F(TherapyTest, HandlersLogPressedAndRightUpLogsItsStep) {
     m.frames(1);
     therapy->right_release_up();
     EXPECT_EQ(m.countLog("pressed"), 2);
+    EXPECT_EQ(m.countEvents({{"type", "therapy_press"}, {"arm", "right"}, {"direction", "up"}, {"down", true}}), 1);
+    EXPECT_EQ(m.countEvents({{"type", "therapy_press"}, {"arm", "right"}, {"direction", "up"}, {"down", false}}), 1);
+    EXPECT_EQ(m.countEvents({{"type", "therapy_press"}}), 2);
     EXPECT_EQ(m.countLog("right up"), 1);
 }
 

@@ -95,16 +95,17 @@ TEST_F(LevelManagerTest, MissionOnePickUpCutsTheCameraAndHidesTheShownObjectLate
     EXPECT_TRUE(m.active("l1_part2"));
     m.director->firsttrigger(2);
     EXPECT_TRUE(m.active("l1_part3"));
-    EXPECT_EQ(m.countLog("camswitch  sfd"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "camera_cut"}, {"step", "fade"}}), 1);
     m.run(0.55f);
     EXPECT_FALSE(follow->enabled());
     EXPECT_EQ(m.director->m_PlayerCamera->transform().position(), Vec3(10, 4, -2));
-    EXPECT_EQ(m.countLog("camswitch  sfsssd3"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "camera_cut"}, {"step", "hold"}, {"seconds", 3}, {"gui", "car"}}), 1);
     EXPECT_TRUE(pickup.activeSelf());
     m.run(1.6f); // 2 s after the step
     EXPECT_FALSE(pickup.activeSelf());
     m.run(1.4f); // the cut ends 3.5 s after the step
-    EXPECT_EQ(m.countLog("camswitch"), 1);
+    EXPECT_EQ(m.countEvents({{"type", "camera_cut"}, {"step", "back"}}), 1);
+    EXPECT_EQ(m.countLog("camswitch"), 1) << "the game's own line at the cut's end";
     EXPECT_FALSE(m.active("l1_part2"));
     EXPECT_TRUE(m.active("l1_part3"));
     m.run(0.35f); // and `cam` switches the follow camera back on 0.3 s later

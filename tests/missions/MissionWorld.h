@@ -139,6 +139,14 @@ public:
     [[nodiscard]] int countLog(const std::string& text) const {
         return int(std::count(logs.begin(), logs.end(), text));
     }
+    /// Events whose fields include every field of `match`.
+    [[nodiscard]] int countEvents(const Json& match) const {
+        return int(std::count_if(events.begin(), events.end(), [&](const Json& e) {
+            for (auto& [k, v] : match.items())
+                if (!e.contains(k) || e[k] != v) return false;
+            return true;
+        }));
+    }
     [[nodiscard]] std::vector<Json> eventsOf(const std::string& type) const {
         std::vector<Json> out;
         for (auto& e : events)

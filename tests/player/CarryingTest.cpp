@@ -82,8 +82,8 @@ TEST_F(Carrying, APickReportsItsStepAtOnceAndSwapsTheItemsAfterTheLift) {
     EXPECT_EQ(w.wife->transform().position(), Vec3(3, 0, 5));
     EXPECT_NEAR(w.wife->transform().eulerAngles().y, 270, 1e-3);
     EXPECT_FALSE(animator->getBool("walk"));
-    EXPECT_EQ(w.countLog("name : after string .compaerFRUITTRAY"), 1);
-    EXPECT_EQ(w.countLog("call arrive at pickdrop mang"), 1);
+    EXPECT_EQ(w.countLog("name : after string .compaerFRUITTRAY"), 1) << "the game's own line names the tray";
+    EXPECT_EQ(w.countEvents({{"type", "pick"}, {"item", "FRUITTRAY"}}), 1);
     EXPECT_EQ(LevelState::totallevelstep, 3);
     EXPECT_EQ(wife->pickedItem(), fruit);
     EXPECT_FALSE(w.director->m_l3_part2_objects->activeSelf());
@@ -120,7 +120,7 @@ TEST_F(Carrying, ADropAtTheLastPlaceStartsSuccessWhileTheSetDownStillPlays) {
     p.thing_to_on = &served;
     enter(p);
     EXPECT_EQ(wife->pickedItem(), nullptr);
-    EXPECT_EQ(w.countLog("call arrive at drop mngr "), 1);
+    EXPECT_EQ(w.countEvents({{"type", "drop"}, {"item", "FRUITTRAY"}}), 1);
     EXPECT_EQ(LevelState::totallevelstep, 3);
     w.run(2.1f);
     EXPECT_TRUE(LevelState::levelCleared()) << "successWait clears the mission 2 s after the drop";

@@ -50,8 +50,10 @@ public:
         ui = std::make_unique<Ui>(world);
         physics = std::make_unique<PhysicsWorld>(world);
         logSink_ = Log::addSink([this](LogLevel, std::string_view text) { logs.emplace_back(text); });
+        listener_ = world.events().listen([this](const Json& e) { events.push_back(e); });
     }
     ~PlayerWorld() {
+        world.events().unlisten(listener_);
         Log::removeSink(logSink_);
         world.clear();
         physics.reset();
@@ -119,6 +121,14 @@ public:
     void run(float seconds) { frames(std::max(1, int(std::lround(seconds * 60)))); }
 
     [[nodiscard]] int countLog(const std::string& text) const { return int(std::count(logs.begin(), logs.end(), text)); }
+    /// Events whose fields include every field of `match`.
+    [[nodiscard]] int countEvents(const Json& match) const {
+        return int(std::count_if(events.begin(), events.end(), [&](const Json& e) {
+            for (auto& [k, v] : match.items())
+                if (!e.contains(k) || e[k] != v) return false;
+            return true;
+        }));
+    }
     /// Objects the joystick's entries of one axis move.
     [[nodiscard]] std::vector<GameObject*> stickTargets(JoystickAxis axis) const {
         std::vector<GameObject*> out;
@@ -132,6 +142,7 @@ public:
     std::unique_ptr<Ui> ui;
     std::unique_ptr<PhysicsWorld> physics;
     std::vector<std::string> logs;
+    std::vector<Json> events;
 
     LevelManager* director = nullptr;
     GameObject *husband = nullptr, *wife = nullptr, *granny = nullptr, *kid = nullptr, *car = nullptr;
@@ -143,6 +154,7 @@ public:
 
 private:
     int logSink_ = 0;
+    int listener_ = 0;
 };
 
 } // namespace pw::test

@@ -76,7 +76,7 @@ TEST(PlayerManager, IntoCarFramesTheCarHidesTheJoystickAndCoversTheScreenForOneS
     EXPECT_EQ(Vec3(w.follow->height, w.follow->Angle, w.follow->distance), Vec3(0.4f, 22, 7));
     EXPECT_TRUE(w.carCanvas->activeSelf());
     EXPECT_FALSE(w.joystickObject->activeSelf());
-    EXPECT_EQ(w.countLog("fadescreen"), 1);
+    EXPECT_EQ(w.countEvents({{"type", "fade"}}), 1);
     EXPECT_TRUE(w.fader->activeSelf());
     w.run(0.95f);
     EXPECT_TRUE(w.fader->activeSelf());

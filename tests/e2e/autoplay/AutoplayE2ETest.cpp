@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,17 @@ TEST_F(AutoplayE2E, FreshStoreToTheEndOfTheGame) {
     // bot refused no skip offer because it never failed; the end line closes the run.
     int cuts = 0;
     for (auto& e : r.events)
-        if (e.value("type", "") == "log" && e.value("text", "").rfind("camswitch  sfsssd", 0) == 0) ++cuts;
+        if (e.value("type", "") == "camera_cut" && e.value("step", "") == "hold") ++cuts;
     EXPECT_GE(cuts, 2);
     EXPECT_EQ(panelsShown(r, "SkipPopup"), 0);
     EXPECT_EQ(autopilot(r, "done", "success").size(), 1u);
     EXPECT_THAT(r.out, HasSubstr("the game is finished"));
+
+    // The terminal stays readable: the game's own progress lines are debug and go only to the
+    // events, which keep every one of them with its level; stderr has at most warnings.
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) EXPECT_THAT(line, ::testing::StartsWith("warning: "));
+    EXPECT_FALSE(r.eventsMatching({{"type", "log"}, {"text", "WayPoint0"}, {"level", "debug"}}).empty()) << "granny's per-frame line";
 }
 
 TEST_F(AutoplayE2E, CarriesOnFromStoredProgress) {

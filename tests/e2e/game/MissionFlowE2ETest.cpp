@@ -89,7 +89,7 @@ TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
     EXPECT_EQ(quiz[0]["current_index"], 1);
     EXPECT_EQ(quiz[0]["passed"], false);
     EXPECT_EQ(quiz[1]["passed"], true);
-    EXPECT_FALSE(run.eventsMatching({{"type", "log"}, {"text", "limit reached3"}}).empty());
+    EXPECT_FALSE(run.eventsMatching({{"type", "quiz_passed"}, {"questions", 3}}).empty());
 
     // After the fifth mission the scene sets nothing up: no start popup after the last load.
     auto scenes = run.eventsMatching({{"type", "scene"}, {"name", "CrazyLevelScene"}});
@@ -156,7 +156,7 @@ TEST(MissionFlowE2E, RateUsComesEightSecondsOfPlayIntoMissionThree) {
     auto rate = panelFrames(run, "RateUsPopup");
     ASSERT_EQ(rate.size(), 1u);
     EXPECT_NEAR(double(rate[0] - startok), 8 * 60, 2);
-    EXPECT_FALSE(run.eventsMatching({{"type", "log"}, {"text", "open link market://details?id=com.Quarnley.pellworth"}}).empty());
+    EXPECT_FALSE(run.eventsMatching({{"type", "link"}, {"url", "market://details?id=com.Quarnley.pellworth"}}).empty());
     EXPECT_EQ(panelFrames(run, "RateUsPopup", false).size(), 1u);
     EXPECT_EQ(run.eventsMatching({{"type", "timescale"}}).back()["value"], 1.0);
 }

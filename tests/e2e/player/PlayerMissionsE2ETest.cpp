@@ -17,7 +17,7 @@ std::vector<std::int64_t> panelFrames(const e2e::RunResult& run, const char* nam
     for (auto& e : run.eventsMatching({{"type", "panel"}, {"name", name}, {"active", active}})) out.push_back(e["frame"]);
     return out;
 }
-int logCount(const e2e::RunResult& run, const char* text) { return int(run.eventsMatching({{"type", "log"}, {"text", text}}).size()); }
+int count(const e2e::RunResult& run, const Json& match) { return int(run.eventsMatching(match).size()); }
 /// Game seconds from the start popup's OK to the success popup (headless: 60 frames a second).
 double playSeconds(const e2e::RunResult& run) {
     Json ok = run.first({{"type", "ad"}, {"call", "interstitial"}, {"placement", 2}});
@@ -42,9 +42,10 @@ TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
     ASSERT_EQ(coverOff.size(), 1u);
     EXPECT_NEAR(double(coverOff[0] - coverOn[0]), 120, 2);
     // Both camera cuts ran: pick-up (3 s) and drop-off (4 s).
-    EXPECT_EQ(logCount(run, "camswitch  sfd"), 2);
-    EXPECT_EQ(logCount(run, "camswitch  sfsssd3"), 1);
-    EXPECT_EQ(logCount(run, "camswitch  sfsssd4"), 1);
+    EXPECT_EQ(count(run, {{"type", "camera_cut"}, {"step", "fade"}}), 2);
+    EXPECT_EQ(count(run, {{"type", "camera_cut"}, {"step", "hold"}, {"seconds", 3}}), 1);
+    EXPECT_EQ(count(run, {{"type", "camera_cut"}, {"step", "hold"}, {"seconds", 4}}), 1);
+    EXPECT_EQ(count(run, {{"type", "log"}, {"text", "camswitch  sfsssd3"}, {"level", "debug"}}), 1) << "the game's own line stays";
     // The drop-off's success: popup, mission 1's interstitial, cleared then reset by the popup.
     ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
     EXPECT_EQ(e2e::ads(run, "interstitial").back(), 7);
@@ -68,7 +69,7 @@ TEST(PlayerMissionsE2E, MissionTwoPushTheWheelchairToGrannysRoom) {
     EXPECT_EQ(state[0]["CurrentLevel"], 2);
     EXPECT_EQ(state[0]["onlywalke"], true);
     // The walk reached the room only through the joystick: the husband never boarded the car.
-    EXPECT_EQ(logCount(run, "fadescreen"), 0);
+    EXPECT_EQ(count(run, {{"type", "fade"}}), 0);
     std::cout << "mission 2 played in " << playSeconds(run) << " s of game time\n";
     EXPECT_GT(playSeconds(run), 10);
 }
@@ -84,10 +85,10 @@ TEST(PlayerMissionsE2E, MissionThreeTheWifeCarriesBothTraysCountingTheStepsDown)
     for (auto& v : state) steps.push_back(v["totallevelstep"].get<int>());
     EXPECT_EQ(steps, (std::vector<int>{3, 2, 1, 0}));
     EXPECT_EQ(state[0]["current_player_type"], "wife");
-    EXPECT_EQ(logCount(run, "call arrive at pickdrop mang"), 2);
-    EXPECT_EQ(logCount(run, "call arrive at drop mngr "), 2);
-    EXPECT_EQ(logCount(run, "name : after string .compaerfruittray"), 2);
-    EXPECT_EQ(logCount(run, "name : after string .compaerpaistrytray"), 2);
+    EXPECT_EQ(count(run, {{"type", "pick"}}), 2);
+    EXPECT_EQ(count(run, {{"type", "drop"}}), 2);
+    EXPECT_EQ(count(run, {{"type", "pick"}, {"item", "fruittray"}}) + count(run, {{"type", "drop"}, {"item", "fruittray"}}), 2);
+    EXPECT_EQ(count(run, {{"type", "pick"}, {"item", "paistrytray"}}) + count(run, {{"type", "drop"}, {"item", "paistrytray"}}), 2);
     ASSERT_EQ(panelFrames(run, "SuccessPopup", true).size(), 1u);
     EXPECT_EQ(e2e::ads(run, "interstitial").back(), 8);
     std::cout << "mission 3 played in " << playSeconds(run) << " s of game time\n";
@@ -105,7 +106,7 @@ TEST(PlayerMissionsE2E, MissionOneFailedOnPurposeAfterBoardingShowsTheFailurePop
         R"({"quit": true})",
     });
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
-    EXPECT_EQ(logCount(run, "fadescreen"), 1) << "boarded the car first";
+    EXPECT_EQ(count(run, {{"type", "fade"}}), 1) << "boarded the car first";
     EXPECT_TRUE(panelFrames(run, "SuccessPopup", true).empty());
     EXPECT_EQ(e2e::ads(run, "interstitial").back(), 7);
 }

@@ -14,11 +14,15 @@ using Values = std::vector<Json>;
 std::string firstError(const e2e::RunResult& run) { return run.errors().empty() ? "" : run.errors().front(); }
 std::int64_t frameOf(const Json& event) { return event.is_null() ? -1 : event["frame"].get<std::int64_t>(); }
 
-/// Frames of the log lines with that text.
-std::vector<std::int64_t> logFrames(const e2e::RunResult& run, const char* text) {
+/// Frames of the events that match.
+std::vector<std::int64_t> frames(const e2e::RunResult& run, const Json& match) {
     std::vector<std::int64_t> out;
-    for (auto& e : run.eventsMatching({{"type", "log"}, {"text", text}})) out.push_back(e["frame"]);
+    for (auto& e : run.eventsMatching(match)) out.push_back(e["frame"]);
     return out;
+}
+/// Frames at which something of that tag entered the player's trigger.
+std::vector<std::int64_t> touches(const e2e::RunResult& run, const char* tag) {
+    return frames(run, {{"type", "hide_trigger"}, {"step", "enter"}, {"tag", tag}});
 }
 
 /// The tutorial part both scripts share: pages shown with time stopped, then the search task.
@@ -43,8 +47,10 @@ void expectTutorialIntoSearch(const e2e::RunResult& run) {
     auto state = run.values("LevelState");
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[0]["CurrentLevel"], 1);
-    // The player was placed in the study, under the desk: the hiding spot's three lines.
-    EXPECT_GE(logFrames(run, "undercollider").size(), 3u);
+    // The player was placed in the study, under the desk: inside the hiding spot's trigger.
+    EXPECT_GE(touches(run, "undercollider").size(), 1u);
+    EXPECT_GE(frames(run, {{"type", "log"}, {"text", "undercollider"}, {"level", "debug"}}).size(), 3u)
+        << "the hiding spot's three lines stay the game's own";
 }
 
 TEST(SearchE2E, TutorialIntoTheSearchTaskThenHidingFromGrannySurvives) {
@@ -60,15 +66,15 @@ TEST(SearchE2E, TutorialIntoTheSearchTaskThenHidingFromGrannySurvives) {
     EXPECT_EQ(granny[1]["modee"], "waypoint") << "she gives up once the flags clear";
     EXPECT_EQ(granny[2]["modee"], "waypoint");
     EXPECT_NE(granny[2]["currentTarget"], "Husband");
-    EXPECT_GE(logFrames(run, "reached at waypoint").size(), 3u) << "back on her round";
+    EXPECT_GE(frames(run, {{"type", "waypoint"}, {"step", "reached"}}).size(), 3u) << "back on her round";
 
     auto player = run.values("hide");
     ASSERT_EQ(player.size(), 2u);
     EXPECT_EQ(player.back()["B_hide"], true);
     EXPECT_EQ(player.back()["b_visible"], false);
     EXPECT_EQ(player.back()["campos"], nullptr) << "no caught sequence";
-    // She did reach the hidden player: a fourth overlap after the three of the hiding spot.
-    EXPECT_GE(logFrames(run, "undercollider").size(), 4u);
+    // She did reach the hidden player: her touch after the hiding spot's.
+    EXPECT_GE(touches(run, "Enemy2").size(), 1u);
     EXPECT_TRUE(e2e::ads(run, "interstitial") == std::vector<int>{2}) << "only the start popup's interstitial";
     EXPECT_TRUE(run.eventsMatching({{"type", "panel"}, {"name", "FailPopup"}}).empty());
     EXPECT_TRUE(run.eventsMatching({{"type", "panel"}, {"name", "SkipPopup"}}).empty());
@@ -85,11 +91,11 @@ TEST(SearchE2E, CaughtInTheOpenRunsTheCaughtSequenceAndTheFailureFlow) {
     ASSERT_EQ(granny.size(), 1u);
     EXPECT_EQ(granny[0]["modee"], "chase");
 
-    // The touch (the fourth overlap line), the final sound 2 s later, the failure 1 s after that:
+    // Granny's touch, the final sound 2 s later, the failure 1 s after that:
     // the interstitial at placement 7, then the plain failure popup 2 s later on a fresh store.
-    auto overlaps = logFrames(run, "undercollider");
-    ASSERT_GE(overlaps.size(), 4u);
-    const std::int64_t touch = overlaps[3];
+    auto overlaps = touches(run, "Enemy2");
+    ASSERT_GE(overlaps.size(), 1u);
+    const std::int64_t touch = overlaps[0];
     auto finals = run.eventsMatching({{"type", "sound"}, {"clip", "final_destination"}});
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_NEAR(double(frameOf(finals[0]) - touch), 120, 1);
