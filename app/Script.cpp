@@ -141,7 +141,7 @@ struct LineReader {
         } else if (a == "inspect") {
             s.kind = ScriptStep::Kind::Inspect;
             if (!v.is_string() || v.get<std::string>().empty())
-                return error(fmt::format("inspect: expected a record or component name, got {}", v.dump()));
+                return error(fmt::format("inspect: expected a record, component or object name, got {}", v.dump()));
             s.name = v.get<std::string>();
         } else if (a == "quit") {
             s.kind = ScriptStep::Kind::Quit;

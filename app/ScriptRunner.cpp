@@ -231,7 +231,14 @@ ScriptRunner::Status ScriptRunner::inspect(const ScriptStep& step) {
             return emit(*it);
         }
     }
-    return fail(step, fmt::format("'{}' is neither a class-level record nor a component type (nor one's field)", step.name));
+    // A scene object by name or path: where it stands, for runs that check the physics and the
+    // crowd end where they ended before.
+    if (GameObject* o = world_.find(step.name)) {
+        const Vec3 p = o->transform().position(), r = o->transform().eulerAngles();
+        return emit({{"position", {p.x, p.y, p.z}}, {"rotation", {r.x, r.y, r.z}}, {"active", o->activeInHierarchy()}});
+    }
+    return fail(step, fmt::format("'{}' is neither a class-level record nor a component type (nor one's field), nor an object in the scene",
+                                  step.name));
 }
 
 ScriptRunner::Status ScriptRunner::input(const ScriptStep& step) {

@@ -183,58 +183,13 @@ void gameplay::glide() {
 
 void gameplay::nextteam() {
     Play_ButtonClickSound();
-    if (p >= 3) return;
+    if (p >= kPositions - 1) return;
+    q = p;
     ++p;
-    seam::setShown(back, true);
-    q = p - 1;
     ++count;
-    seam::setText(carprice, "FREE");
-    seam::setShown(LockedBike, false);
-    const int k = p;
-    const VehicleRule& r = rule(k);
-    if (k == 1 || k == 2) {
-        if (ownedFlag(k) != 1) {
-            seam::setFill(HealthBar, r.statFill);
-            seam::setShown(prices, true);
-            seam::setText(carprice, r.priceText);
-            if (levelId > r.autoUnlockAbove) {
-                if (seam::isShown(UnlockPanel)) {
-                    seam::setShown(UnlockPanel, false);
-                    if (Store* s = store()) s->setInt(r.ownedKey, 1);
-                }
-                seam::setShown(buy, false);
-                seam::setShown(play, true);
-            } else {
-                seam::setText(Unlocktext, r.lockText);
-                seam::setShown(UnlockPanel, true);
-                seam::setShown(buy, true);
-                seam::setShown(play, false);
-                seam::setShown(LockedBike, true);
-            }
-        } else {
-            seam::setShown(prices, false);
-            seam::setShown(UnlockPanel, false);
-            seam::setFill(HealthBar, r.statFill);
-            seam::setText(carprice, "FREE");
-            seam::setShown(buy, false);
-            seam::setShown(play, true);
-            seam::setShown(LockedBike, false);
-        }
-    } else if (ownedFlag(3) != 1) {
-        seam::setShown(prices, true);
-        seam::setText(carprice, r.priceText);
-        seam::setShown(buy, true);
-        seam::setShown(play, false);
-        seam::setShown(next, false);
-        seam::setShown(LockedBike, true);
-    } else {
-        seam::setShown(prices, false);
-        seam::setShown(buy, false);
-        seam::setShown(play, true);
-        seam::setShown(next, false);
-        seam::setShown(LockedBike, false);
-        seam::setText(carprice, "FREE");
-    }
+    seam::setShown(back, true);
+    if (p == kPositions - 1) seam::setShown(next, false);
+    showVehicle(p);
     showPosition(p, q);
 }
 
@@ -244,49 +199,43 @@ void gameplay::backteam() {
     q = p;
     --p;
     --count;
-    const int k = p;
-    const VehicleRule& r = rule(k);
-    if (k == 0) {
-        seam::setShown(prices, false);
-        seam::setText(carprice, "FREE");
-        seam::setFill(HealthBar, r.statFill);
-        seam::setShown(back, false);
-        seam::setShown(buy, false);
-        seam::setShown(play, true);
-        seam::setShown(LockedBike, false);
-        if (seam::isShown(UnlockPanel)) seam::setShown(UnlockPanel, false);
-    } else if (ownedFlag(k) != 1) {
-        seam::setShown(prices, true);
-        seam::setText(carprice, r.priceText);
-        seam::setFill(HealthBar, r.statFill);
-        if (levelId > r.autoUnlockAbove) {
-            if (seam::isShown(UnlockPanel)) {
-                seam::setShown(UnlockPanel, false);
-                if (Store* s = store()) s->setInt(r.ownedKey, 1);
-            }
-            seam::setShown(buy, false);
-            seam::setShown(play, true);
-            seam::setShown(LockedBike, false);
-        } else {
-            seam::setText(Unlocktext, r.lockText);
-            seam::setShown(UnlockPanel, true);
-            seam::setShown(buy, true);
-            seam::setShown(play, false);
-            seam::setShown(LockedBike, true);
-        }
-        if (k == 2) seam::setShown(next, true);
-    } else {
-        logDebug("Purchased {}", k);
-        seam::setShown(prices, false);
-        seam::setShown(UnlockPanel, false);
-        seam::setText(carprice, "FREE");
-        seam::setFill(HealthBar, r.statFill);
-        seam::setShown(buy, false);
-        seam::setShown(play, true);
-        seam::setShown(LockedBike, false);
-        if (k == 2) seam::setShown(next, true);
-    }
+    if (p == 0) seam::setShown(back, false);
+    if (p == kPositions - 2) seam::setShown(next, true);
+    if (p > 0 && ownedFlag(p) == 1) logDebug("Purchased {}", p);
+    showVehicle(p);
     showPosition(p, q);
+}
+
+void gameplay::showVehicle(int k) {
+    const VehicleRule& r = rule(k);
+    // Position 0 and owned vehicles are free: no price tag. Any other vehicle keeps its price on
+    // show, even one the stored mission index has already unlocked.
+    const bool owned = k > 0 && ownedFlag(k) == 1;
+    const bool free = k == 0 || owned;
+    const bool playable = vehicleState(k, levelId, owned) == VehicleState::Unlocked;
+    seam::setShown(prices, !free);
+    seam::setText(carprice, free ? "FREE" : r.priceText);
+    seam::setFill(HealthBar, r.statFill);
+    seam::setShown(buy, !playable);
+    seam::setShown(play, playable);
+    seam::setShown(LockedBike, !playable);
+
+    // The level-lock panel belongs to the vehicles a mission index unlocks. The last vehicle has
+    // none and leaves the panel of its neighbour up; the free one takes it down.
+    if (*r.lockText == '\0') {
+        if (k == 0) seam::setShown(UnlockPanel, false);
+    } else if (owned) {
+        seam::setShown(UnlockPanel, false);
+    } else if (playable) {
+        // A panel still up from a visit before the unlock goes, and the vehicle is kept for good.
+        if (seam::isShown(UnlockPanel)) {
+            seam::setShown(UnlockPanel, false);
+            if (Store* s = store()) s->setInt(r.ownedKey, 1);
+        }
+    } else {
+        seam::setText(Unlocktext, r.lockText);
+        seam::setShown(UnlockPanel, true);
+    }
 }
 
 // [SECTION] purchase -------------------------------------------------------------------------------
@@ -413,8 +362,6 @@ void gameplay::ifVideoNotWatched() {
     seam::setShown(maincanvas, true);
 }
 
-void gameplay::ShowAd(std::string) {}
-
 // [SECTION] leaving --------------------------------------------------------------------------------
 
 void gameplay::playlevel() {
@@ -470,28 +417,17 @@ PW_REGISTER_COMPONENT(gameplay) {
         .field("HealthBar", &gameplay::HealthBar)
         .field("UnlockPanel", &gameplay::UnlockPanel)
         .field("Unlocktext", &gameplay::Unlocktext)
-        .field("car1", &gameplay::car1)
-        .field("car2", &gameplay::car2)
-        .field("car3", &gameplay::car3)
-        .field("car4", &gameplay::car4)
         .field("next", &gameplay::next)
         .field("back", &gameplay::back)
         .field("purchasedcar1", &gameplay::purchasedcar1)
         .field("purchasedcar2", &gameplay::purchasedcar2)
         .field("purchasedcar3", &gameplay::purchasedcar3)
-        .field("purchasedcar4", &gameplay::purchasedcar4)
-        .field("purchasedcar5", &gameplay::purchasedcar5)
-        .field("purchasedcar6", &gameplay::purchasedcar6)
-        .field("purchasedcar7", &gameplay::purchasedcar7)
-        .field("purchasedcar8", &gameplay::purchasedcar8)
-        .field("purchasedcar9", &gameplay::purchasedcar9)
         .field("sound_touch", &gameplay::sound_touch)
         .field("defaultClip", &gameplay::defaultClip)
         .field("speed", &gameplay::speed)
         .field("startTime", &gameplay::startTime)
         .field("journeyLength", &gameplay::journeyLength)
         .field("scorecount", &gameplay::scorecount)
-        .field("i", &gameplay::i)
         .field("levelId", &gameplay::levelId)
         .field("levelKey", &gameplay::levelKey)
         .field("p", &gameplay::p)
@@ -507,7 +443,6 @@ PW_REGISTER_COMPONENT(gameplay) {
         .op("watchVideo", &gameplay::watchVideo)
         .op("ifVideoWatched", &gameplay::ifVideoWatched)
         .op("ifVideoNotWatched", &gameplay::ifVideoNotWatched)
-        .op("ShowAd", &gameplay::ShowAd)
         .op("playlevel", &gameplay::playlevel)
         .op("MainMenu", &gameplay::MainMenu)
         .op("Play_ButtonClickSound", &gameplay::Play_ButtonClickSound)

@@ -68,10 +68,8 @@ public:
     Ref<Image> HealthBar;                  ///< stat bar of the shown vehicle (fill amount)
     Ref<GameObject> UnlockPanel;           ///< explains a level lock
     Ref<Text> Unlocktext;                  ///< text of UnlockPanel
-    std::string car1, car2, car3, car4;    ///< (no operation uses them)
     Ref<GameObject> next, back;            ///< carousel arrows
-    int purchasedcar1 = 0, purchasedcar2 = 0, purchasedcar3 = 0, purchasedcar4 = 0, purchasedcar5 = 0,
-        purchasedcar6 = 0, purchasedcar7 = 0, purchasedcar8 = 0, purchasedcar9 = 0; ///< owned flags
+    int purchasedcar1 = 0, purchasedcar2 = 0, purchasedcar3 = 0; ///< owned flags of positions 1..3
     std::string sound_touch;               ///< click sound clip
     Ref<AudioSource> audio;                ///< own audio source, found on scene start
     std::string defaultClip;               ///< the audio source's clip at scene start
@@ -79,7 +77,6 @@ public:
     float startTime = 0;                   ///< game time at scene start, seconds
     float journeyLength = 0;               ///< distance from the camera to pos2 at scene start, units
     int scorecount = 0;                    ///< "TotalScore" as last read
-    int i = 0;                             ///< (no operation uses it)
     int levelId = 0;                       ///< "Level" read at scene start
     std::string levelKey = "Level";        ///< name of the stored mission index key
     int p = 0;                             ///< carousel position 0..3 (instance copy of count)
@@ -101,7 +98,6 @@ public:
     void watchVideo();
     void ifVideoWatched();
     void ifVideoNotWatched();
-    void ShowAd(std::string zone);
     void playlevel();
     void MainMenu();
     void Play_ButtonClickSound();
@@ -115,6 +111,8 @@ private:
     [[nodiscard]] int& ownedFlag(int position);
     void grant(int position, int value);
     void showPosition(int position, int left);
+    /// Price tag, stat bar, lock icon, level-lock panel and buy or play for the vehicle at `position`.
+    void showVehicle(int position);
     void glide();
 
     std::shared_ptr<AsyncOperation> menuLoad_; ///< the pending load of the main menu, if any

@@ -123,9 +123,9 @@ public:
     void onTriggerExit(Component&) override { ++exits; }
 };
 
-// w3 -----------------------------------------------------------------------------------------------
+// the workloads (w3's field and its wanderers are in BlockField.h) --------------------------------
 
-/// Follows a path to a random point and picks a new one on arrival.
+/// w0: an empty World: the engine's own start-up time and memory.
 void w0(Clock::time_point start) {
     World world;
     world.frame(kDt);
@@ -135,6 +135,7 @@ void w0(Clock::time_point start) {
                 startup, maxRssKb());
 }
 
+/// w1: 10,000 objects, each spinning round the up axis: update dispatch and transforms.
 void w1() {
     auto t0 = Clock::now();
     World world;
@@ -148,6 +149,8 @@ void w1() {
     std::printf("{\"wl\": \"w1\", \"build_us\": %.0f, %s, \"max_rss_kb\": %ld}\n", build, frameFields(f).c_str(), maxRssKb());
 }
 
+/// w2: 500 spheres dropped onto a floor, 50 character movers walking circles, 50 trigger areas
+/// counting who passes; one physics step a frame.
 void w2() {
     auto t0 = Clock::now();
     World world;
@@ -207,6 +210,7 @@ void w2() {
                 build, frameFields(f).c_str(), ps.mean, ps.p99, AreaCounter::enters, AreaCounter::exits, maxRssKb());
 }
 
+/// w3: the block field's navmesh baked, 1,000 path queries across it, then 200 agents wandering it.
 void w3() {
     auto t0 = Clock::now();
     World world;

@@ -1,5 +1,5 @@
 // Renders the in-code demo yard (a primitive figure, furniture, a car, the HUD) into a PNG:
-//   SDL_VIDEODRIVER=offscreen render_demo docs/render-demo.png [width height]
+//   SDL_VIDEODRIVER=offscreen render_demo render-demo.png [width height]
 // PW_DEMO_CROWD=3000 renders the benchmark's crowd field instead.
 // Runs under Xvfb as well.
 

@@ -123,7 +123,8 @@ public:
     // The frame ------------------------------------------------------------------------------------
     /// Runs one frame of `unscaledSeconds`.
     void frame(float unscaledSeconds);
-    /// Number of fixed steps taken so far this frame (physics reads the step through time()).
+    /// The most fixed steps one frame runs (8); a slower frame keeps at most one step of the time
+    /// left over, so a hitch does not make the next frames catch up (physics reads the step through time()).
     [[nodiscard]] int maxFixedStepsPerFrame() const { return maxFixedSteps_; }
 
     // Scene loading support ------------------------------------------------------------------------

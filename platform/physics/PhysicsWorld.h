@@ -102,7 +102,8 @@ private:
     int systemId_ = 0;
 };
 
-/// The physics service of the component's World, or null (logged once per call site's caller).
+/// The physics service of the component's World, or null when the World has none (nothing is logged:
+/// most callers then have nothing to do; a component that cannot work without it says so itself).
 [[nodiscard]] PhysicsWorld* physicsOf(const Component& c);
 
 } // namespace pw

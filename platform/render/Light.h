@@ -1,6 +1,8 @@
 #pragma once
 // Light: the scene's directional light (sun) shines along its object's forward axis and casts the
-// shadow; point lights (a police light's red and blue lamps) add a little colour around them.
+// shadow; point lights (a police light's red and blue lamps) add a little colour around them. The
+// renderer takes the first few point lights of a scene (shaders::kMaxPointLights) and says so once
+// when a scene lights more.
 // Switch a light with its object or with setEnabled; turn it with its transform.
 
 #include "platform/core/Component.h"

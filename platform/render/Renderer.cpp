@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ShaderConstants.h"
 #include "platform/render/Shaders.h"
 #include "platform/ui/Sprites.h"
 
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 
 // [SECTION] types   [SECTION] GL helpers   [SECTION] set-up   [SECTION] scene gathering
 // [SECTION] shadow pass   [SECTION] camera passes   [SECTION] lines   [SECTION] UI
@@ -76,15 +78,12 @@ struct GpuInstance {
     float rows[12]; ///< the model matrix's top three rows
     float color[4]; ///< rgb; alpha + 2 unlit + 4 receives shadows
 };
-static_assert(sizeof(GpuInstance) == 64);
-/// Instances per row of the instance texture (four RGBA float texels each; see kInstanceFetch).
-constexpr int kInstancesPerRow = 256;
-constexpr int kTexelsPerInstance = int(sizeof(GpuInstance) / 16);
+using shaders::kInstancesPerRow;
+using shaders::kTexelsPerInstance;
+static_assert(sizeof(GpuInstance) == std::size_t(kTexelsPerInstance) * 16, "one RGBA float texel is 16 bytes");
 /// A mesh's vertex buffer repeats the shape up to this many vertices, so that one GL instance
 /// draws several primitives: the software rasteriser's fixed cost is per GL instance.
 constexpr int kBatchVertices = 256;
-/// The texture unit the vertex shaders read instances from.
-constexpr int kInstanceUnit = 3;
 
 /// A vertex as the vertex shaders read it: 24 bytes in three attributes (the software rasteriser
 /// fetches and converts every attribute of every vertex on the drawing thread).
@@ -186,6 +185,8 @@ struct Renderer::Impl {
 
     Program mesh, depth, sky, line, ui;
     bool lineFailed = false; ///< the line program did not build (logged once); lines are not drawn
+    /// Scenes already told that they light more point lights than the shaders take.
+    std::set<std::string, std::less<>> scenesWarnedOfLights;
     std::array<ShapeMesh, kMeshCount> shapes;
     GLuint instanceTexture = 0;
     int instanceRows = 0; ///< rows of kInstancesPerRow the texture's storage holds
@@ -319,6 +320,7 @@ GLint Renderer::Impl::uniform(Program& p, const char* name) {
 bool Renderer::Impl::buildProgram(Program& p, const std::string& vertex, const char* fragment, const char* name) {
     std::string header = gl.es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
                                : "#version 330 core\n";
+    header += shaders::defines();
     GLuint vs = gl.CreateShader(GL_VERTEX_SHADER), fs = gl.CreateShader(GL_FRAGMENT_SHADER);
     bool ok = compile(gl, vs, header + vertex, name, "vertex") && compile(gl, fs, header + fragment, name, "fragment");
     if (ok) {
@@ -485,13 +487,13 @@ bool Renderer::Impl::setUp() {
     }
 
     gl.UseProgram(mesh.id);
-    gl.Uniform1i(uniform(mesh, "uShadowMap"), 2);
-    gl.Uniform1i(uniform(mesh, "uInstances"), kInstanceUnit);
+    gl.Uniform1i(uniform(mesh, "uShadowMap"), shaders::kShadowUnit);
+    gl.Uniform1i(uniform(mesh, "uInstances"), shaders::kInstanceUnit);
     gl.UseProgram(depth.id);
-    gl.Uniform1i(uniform(depth, "uInstances"), kInstanceUnit);
+    gl.Uniform1i(uniform(depth, "uInstances"), shaders::kInstanceUnit);
     gl.UseProgram(ui.id);
-    gl.Uniform1i(uniform(ui, "uFont"), 0);
-    gl.Uniform1i(uniform(ui, "uImage"), 1);
+    gl.Uniform1i(uniform(ui, "uFont"), shaders::kFontUnit);
+    gl.Uniform1i(uniform(ui, "uImage"), shaders::kImageUnit);
     gl.UseProgram(0);
     GLenum error = gl.GetError();
     if (error != GL_NO_ERROR) {
@@ -535,6 +537,8 @@ void Renderer::Impl::gather(const World& world) {
     // Depth first with the parent's matrix at hand: one matrix product per object.
     struct Walker {
         Impl& self;
+        const GameObject* firstDropped; ///< the first point light past the shaders' limit
+        int dropped;                    ///< point lights past the limit
         void visit(const GameObject& object, const Mat4& parent) {
             if (!object.activeSelf()) return;
             const Transform& t = object.transform();
@@ -551,15 +555,24 @@ void Renderer::Impl::gather(const World& world) {
                     if (lr->positionCount() >= 2)
                         self.lines.push_back({lr->worldPositions(), lr->startWidth, lr->endWidth, lr->startColor, lr->endColor, object.layer()});
                 } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
-                    if (light->lightType == LightType::Point && self.pointLights.size() < 4)
+                    if (light->lightType != LightType::Point) continue;
+                    if (self.pointLights.size() < std::size_t(shaders::kMaxPointLights))
                         self.pointLights.push_back({Vec3(model[3]), light->range,
                                                     Vec3(light->color.r, light->color.g, light->color.b) * light->intensity});
+                    else if (dropped++ == 0)
+                        firstDropped = &object;
                 }
             }
             for (const Transform* child : t.children()) visit(child->gameObject(), model);
         }
-    } walker{*this};
+    } walker{*this, nullptr, 0};
     for (const GameObject* root : world.roots()) walker.visit(*root, Mat4(1));
+    // Said once per scene: a scene that keeps too many lamps lit would say it every frame.
+    if (walker.dropped > 0 && scenesWarnedOfLights.insert(world.activeScene().name).second)
+        logWarning("render: scene '{}' lights {} point lights and the shaders take the first {}: '{}' and any after "
+                   "it are not drawn",
+                   world.activeScene().name, shaders::kMaxPointLights + walker.dropped, shaders::kMaxPointLights,
+                   walker.firstDropped->path());
 }
 
 void Renderer::Impl::uploadInstances(const MeshList& list, std::vector<DrawRange>& ranges) {
@@ -690,7 +703,7 @@ void Renderer::Impl::sendInstances() {
     // storage and grows (by half again) only when a frame needs more.
     int rows = int((gpuInstances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
     gpuInstances.resize(std::size_t(rows) * kInstancesPerRow);
-    gl.ActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+    gl.ActiveTexture(GL_TEXTURE0 + shaders::kInstanceUnit);
     gl.BindTexture(GL_TEXTURE_2D, instanceTexture);
     if (rows > instanceRows) {
         instanceRows = std::max(rows + rows / 2, 4);
@@ -787,15 +800,15 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
     setColor3(gl, uniform(mesh, "uFogColor"), rs.fogColor);
     gl.Uniform1i(uniform(mesh, "uPointCount"), int(pointLights.size()));
     if (!pointLights.empty()) {
-        std::array<Vec4, 4> pos{}, col{};
+        std::array<Vec4, shaders::kMaxPointLights> pos{}, col{};
         for (std::size_t i = 0; i < pointLights.size(); ++i) {
             pos[i] = Vec4(pointLights[i].position, pointLights[i].range);
             col[i] = Vec4(pointLights[i].color, 1);
         }
-        gl.Uniform4fv(uniform(mesh, "uPointPos[0]"), 4, glm::value_ptr(pos[0]));
-        gl.Uniform4fv(uniform(mesh, "uPointColor[0]"), 4, glm::value_ptr(col[0]));
+        gl.Uniform4fv(uniform(mesh, "uPointPos[0]"), shaders::kMaxPointLights, glm::value_ptr(pos[0]));
+        gl.Uniform4fv(uniform(mesh, "uPointColor[0]"), shaders::kMaxPointLights, glm::value_ptr(col[0]));
     }
-    gl.ActiveTexture(GL_TEXTURE2);
+    gl.ActiveTexture(GL_TEXTURE0 + shaders::kShadowUnit);
     gl.BindTexture(GL_TEXTURE_2D, shadowOn ? shadowTexture : 0);
     gl.ActiveTexture(GL_TEXTURE0);
 
@@ -970,9 +983,9 @@ void Renderer::Impl::drawUi(const UiDrawList& list, int width, int height) {
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(), GL_STREAM_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIndices.size() * sizeof(std::uint32_t)), uiIndices.data(), GL_STREAM_DRAW);
-    gl.ActiveTexture(GL_TEXTURE0);
+    gl.ActiveTexture(GL_TEXTURE0 + shaders::kFontUnit);
     gl.BindTexture(GL_TEXTURE_2D, fontTexture);
-    gl.ActiveTexture(GL_TEXTURE1);
+    gl.ActiveTexture(GL_TEXTURE0 + shaders::kImageUnit);
     for (const UiBatch& b : uiBatches) {
         if (!b.count) continue;
         gl.BindTexture(GL_TEXTURE_2D, b.texture);
@@ -1078,7 +1091,7 @@ void Renderer::blitToDefault(int windowWidth, int windowHeight) {
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(corner)), corner, GL_STREAM_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.uiIndexBuffer);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(index)), index, GL_STREAM_DRAW);
-    gl.ActiveTexture(GL_TEXTURE1);
+    gl.ActiveTexture(GL_TEXTURE0 + shaders::kImageUnit);
     gl.BindTexture(GL_TEXTURE_2D, d.frameColor);
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     gl.BindTexture(GL_TEXTURE_2D, 0);

@@ -1,13 +1,14 @@
 #pragma once
 // GLSL sources of the renderer, written in the common part of GLSL ES 3.00 and GLSL 3.30; the
-// renderer puts the version line (and ES precision) in front.
+// renderer puts the version line (and ES precision) in front, then the macros of ShaderConstants.h
+// (MAX_POINT_LIGHTS, INSTANCE_ROW_SHIFT, TEXELS_PER_INSTANCE).
 
 namespace pw::shaders {
 
 // [SECTION] instances ---------------------------------------------------------------------------
 
-/// Instances live in a float texture, four texels each, 256 to a row: the three rows of the model
-/// matrix (an affine transform), then the colour with its alpha and flags packed in w as
+/// Instances live in a float texture, TEXELS_PER_INSTANCE texels each, 1 << INSTANCE_ROW_SHIFT to
+/// a row: the three rows of the model matrix (an affine transform), then the colour with its alpha and flags packed in w as
 /// alpha + 2 unlit + 4 receives-shadows. A mesh's vertex buffer holds `uBatch` copies of the shape
 /// with the copy number in aPosition.w, so one GL instance draws uBatch primitives:
 /// instance i = uFirstInstance + gl_InstanceID * uBatch + copy.
@@ -19,7 +20,7 @@ uniform int uFirstInstance;
 uniform int uBatch;
 ivec2 instanceTexel() {
     int i = uFirstInstance + gl_InstanceID * uBatch + int(aPosition.w);
-    return ivec2((i & 255) * 4, i >> 8);
+    return ivec2((i & ((1 << INSTANCE_ROW_SHIFT) - 1)) * TEXELS_PER_INSTANCE, i >> INSTANCE_ROW_SHIFT);
 }
 )";
 
@@ -69,8 +70,8 @@ uniform float uShadowTexel;
 uniform vec3 uFog;           // start, end, on
 uniform vec3 uFogColor;
 uniform int uPointCount;
-uniform vec4 uPointPos[4];   // xyz, range
-uniform vec4 uPointColor[4]; // rgb x intensity
+uniform vec4 uPointPos[MAX_POINT_LIGHTS];   // xyz, range
+uniform vec4 uPointColor[MAX_POINT_LIGHTS]; // rgb x intensity
 out vec4 fragColor;
 
 float shadowFactor(vec3 world, vec3 n) {
@@ -108,7 +109,7 @@ void main() {
     float direct = max(dot(n, -uLightDir), 0.0);
     if (direct > 0.0 && flags >= 2.0) direct *= shadowFactor(world, n);
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * direct;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < MAX_POINT_LIGHTS; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPos[i].xyz - world;
         float dist = length(d);

@@ -206,6 +206,32 @@ TEST_F(Selection, FreshInstallLocksEveryPositionButTheFirst) {
     EXPECT_EQ(gameplay::count, 0);
 }
 
+TEST_F(Selection, OwnedVehiclesAreFreeAndPlayableBothWaysRound) {
+    for (const char* key : {"car1", "car2", "car3"}) store().setInt(key, 1);
+    open();
+    const float fills[] = {0.5f, 0.7f, 1.0f, 1.0f};
+    auto expectOwned = [&](int position) {
+        SCOPED_TRACE(fmt::format("position {}", position));
+        EXPECT_EQ(screen->p, position);
+        EXPECT_EQ(shownBike(), position);
+        EXPECT_EQ(price(), "FREE");
+        EXPECT_FALSE(shown(screen->prices));
+        EXPECT_FALSE(shown(screen->UnlockPanel));
+        EXPECT_FLOAT_EQ(screen->HealthBar->fillAmount, fills[position]);
+        EXPECT_EQ(shown(screen->back), position > 0);
+        EXPECT_EQ(shown(screen->next), position < 3);
+        expectPlayable(true);
+    };
+    for (int k = 1; k <= 3; ++k) {
+        screen->nextteam();
+        expectOwned(k);
+    }
+    for (int k = 2; k >= 0; --k) {
+        screen->backteam();
+        expectOwned(k);
+    }
+}
+
 TEST_F(Selection, MidGameLevelAutoUnlocksTheFirstVehicleAndStoresItOnTheWayBack) {
     store().setInt("Level", 5);
     open();

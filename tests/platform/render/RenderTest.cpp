@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
+#include "platform/render/ShaderConstants.h"
 #include "platform/render/Window.h"
 
 #include <SDL2/SDL.h>
@@ -243,6 +244,44 @@ TEST_F(RenderTest, LightIntensityRotationAndSwitchChangeTheShading) {
     EXPECT_NEAR(behind, off, 6); // only ambient light reaches the face
     EXPECT_EQ(off, inactive);
     EXPECT_GT(off, 30);          // ambient keeps it visible
+}
+
+TEST_F(RenderTest, PointLightsPastTheShadersLimitAreDroppedWithOneWarningPerScene) {
+    world.setActiveScene({"LampRoom", -1});
+    simpleScene();
+    sun->setEnabled(false);
+    box({0, 0, 5}, {1, 1, 1, 1});
+    auto lamp = [&](float intensity) {
+        GameObject& o = world.createObject("Lamp");
+        o.transform().setPosition({0, 0, 3});
+        auto* l = o.addComponent<Light>();
+        l->lightType = LightType::Point;
+        l->range = 5;
+        l->color = {1, 1, 1, 1};
+        l->intensity = intensity;
+    };
+    int warnings = 0;
+    Log::setEchoToStderr(false);
+    ScopedLogSink sink([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
+
+    // Every lamp up to the limit adds its light to the face the camera sees.
+    int previous = draw().centre().brightness();
+    for (int k = 0; k < shaders::kMaxPointLights; ++k) {
+        lamp(0.15f);
+        int now = draw().centre().brightness();
+        EXPECT_GT(now, previous + 10) << "lamp " << k + 1;
+        previous = now;
+    }
+    EXPECT_EQ(warnings, 0);
+
+    // One more, the brightest of all, is not drawn; the scene is told once, not every frame.
+    lamp(1.0f);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(draw().centre().brightness(), previous);
+    EXPECT_EQ(warnings, 1);
+    world.setActiveScene({"LampRoomAgain", -1});
+    draw();
+    Log::setEchoToStderr(true);
+    EXPECT_EQ(warnings, 2);
 }
 
 TEST_F(RenderTest, ShadowDarkensTheGroundUnderABox) {

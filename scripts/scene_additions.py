@@ -4,7 +4,7 @@ hide component and bag on the husband and the ball under the level director. Ide
 re-reads the file right before writing and keeps its format (json indent 1). Run from anywhere."""
 import copy, json, os, sys
 
-PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'scenes', 'CrazyLevelScene.json')
+PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scenes', 'CrazyLevelScene.json')
 s = open(PATH).read()
 d = json.loads(s)
 assert json.dumps(d, indent=1) == s, "format changed: refusing to rewrite"

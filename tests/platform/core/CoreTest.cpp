@@ -245,6 +245,8 @@ TEST_F(CoreTest, ScheduledCallsPileUpAndCancel) {
 }
 
 TEST_F(CoreTest, MessagesReachOnlyComponentsThatHaveTheOperation) {
+    int warnings = 0;
+    ScopedLogSink sink([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
     GameObject& a = world.createObject("a");
     Counter* c = a.addComponent<Counter>();
     a.addComponent<Recorder>();
@@ -253,8 +255,18 @@ TEST_F(CoreTest, MessagesReachOnlyComponentsThatHaveTheOperation) {
     a.sendMessage("NoSuchOperation");
     GameObject& b = world.createObject("b");
     b.addComponent<Recorder>();
-    b.sendMessage("Flinch", Json::array({Json::array({1, 2, 3})})); // ignored
-    SUCCEED();
+    frames(1);
+    log.clear();
+    // No component of b has the operation: the message is dropped without a word, runs no hook of
+    // b's, and does not find its way to a's receiver.
+    b.sendMessage("Flinch", Json::array({Json::array({4, 5, 6})}));
+    EXPECT_EQ(c->flinch, Vec3(1, 2, 3));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(warnings, 0);
+    // A receiver that cannot take the arguments is told so, and keeps what it had.
+    a.sendMessage("Flinch", Json::array({"sideways"}));
+    EXPECT_EQ(c->flinch, Vec3(1, 2, 3));
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(CoreTest, CallOperationReportsBadNamesAndArguments) {
