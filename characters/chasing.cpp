@@ -8,7 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "shell/LateBound.h"
+#include "util/LateBound.h"
 
 #include <cmath>
 #include <limits>
@@ -46,14 +46,14 @@ GameObject* chasing::routePoint(int& index) const {
 }
 
 hide* chasing::playerHide() const {
-    LevelManager* director = lm.get();
+    MissionReports* director = lm.get();
     if (!director) return nullptr;
-    GameObject* player = director->m_groundPlayer.get();
+    GameObject* player = director->groundPlayer();
     return player ? player->getComponent<hide>() : nullptr;
 }
 
 void chasing::start() {
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
     startMovingOnWayPoint();
     da = late::findInScene(world(), "dogsactive");
     nv = getComponent<NavAgent>();

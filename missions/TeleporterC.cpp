@@ -5,7 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
-#include "shell/LateBound.h"
+#include "util/LateBound.h"
 
 namespace pw {
 

@@ -1,4 +1,4 @@
-#include "platform/physics/demo/PhysicsDemo.h"
+#include "app/demo/PhysicsDemo.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/nav/demo/NavWaypoints.h"
+#include "app/demo/NavWaypoints.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

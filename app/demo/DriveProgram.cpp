@@ -1,4 +1,4 @@
-#include "platform/physics/demo/DriveProgram.h"
+#include "app/demo/DriveProgram.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

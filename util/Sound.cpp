@@ -1,4 +1,4 @@
-#include "shell/Sound.h"
+#include "util/Sound.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

@@ -1,4 +1,4 @@
-#include "shell/LateBound.h"
+#include "util/LateBound.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"

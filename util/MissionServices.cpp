@@ -1,4 +1,4 @@
-#include "shell/MissionServices.h"
+#include "util/MissionServices.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"

@@ -1,7 +1,7 @@
 // LevelState: the class-level record of the running mission, and what `inspect` reads of it.
 
 #include "platform/core/Registry.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 #include "platform/core/Registry.h"
 
