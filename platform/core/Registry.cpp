@@ -185,7 +185,31 @@ std::map<std::string, StaticRecord, std::less<>>& records() {
 }
 } // namespace
 
-void TypeRegistry::add(TypeInfo& type) { types()[type.name] = &type; }
+namespace {
+std::vector<std::string>& registrationProblems() {
+    static std::vector<std::string> list;
+    return list;
+}
+} // namespace
+
+bool TypeRegistry::add(TypeInfo& type, std::string_view name, std::string_view where) {
+    if (auto it = types().find(name); it != types().end()) {
+        registrationProblems().push_back(fmt::format("component type '{}' is registered twice: at {} and at {}", name,
+                                                     it->second->registeredAt, where));
+        return false;
+    }
+    if (!type.registeredAt.empty()) {
+        registrationProblems().push_back(fmt::format("the component class registered as '{}' at {} is registered again as '{}' at {}",
+                                                     type.name, type.registeredAt, name, where));
+        return false;
+    }
+    type.name = std::string(name);
+    type.registeredAt = std::string(where);
+    types().emplace(type.name, &type);
+    return true;
+}
+
+const std::vector<std::string>& TypeRegistry::problems() { return registrationProblems(); }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
     auto it = types().find(name);

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -374,6 +375,7 @@ enum HookBits : std::uint32_t {
 class TypeInfo {
 public:
     std::string name; ///< empty for a type that was never registered (test components)
+    std::string registeredAt; ///< "file:line" of its PW_REGISTER_COMPONENT (empty when never registered)
     int order = 0;    ///< execution order: lower runs first (awake, start, update)
     std::uint32_t hooks = kHookAll;
     std::function<std::unique_ptr<Component>()> create;
@@ -389,7 +391,12 @@ public:
 /// All registered component types and class-level records, by name.
 class TypeRegistry {
 public:
-    static void add(TypeInfo& type);
+    /// Registers `type` under `name`, registered at `where` ("file:line"). A name taken already,
+    /// or a class registered already, is refused (the first registration stays) and recorded in
+    /// problems(): the app does not start with any.
+    static bool add(TypeInfo& type, std::string_view name, std::string_view where);
+    /// The refused registrations, each naming both places.
+    [[nodiscard]] static const std::vector<std::string>& problems();
     [[nodiscard]] static const TypeInfo* find(std::string_view name);
     [[nodiscard]] static std::vector<const TypeInfo*> all();
 };
@@ -514,12 +521,12 @@ private:
 
 template <class T>
 struct ComponentRegistration {
-    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&),
+                          std::source_location where = std::source_location::current()) {
         TypeInfo& info = typeOf<T>();
-        info.name = name;
+        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", where.file_name(), where.line()))) return;
         TypeBuilder<T> builder(info);
         describe(builder);
-        TypeRegistry::add(info);
     }
 };
 
