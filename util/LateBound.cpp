@@ -4,85 +4,80 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
-#include <vector>
+#include <algorithm>
 
-namespace pw::late {
+namespace pw {
+
+// The component types that arrive with later work, which late-bound uses may name already.
+PW_COMPONENT_TO_COME(AIsetC, "AIsetC");         // the adventure kit's monster AI
+PW_COMPONENT_TO_COME(StatusC, "StatusC");       // the adventure kit's status component
+PW_COMPONENT_TO_COME(dogsactive, "dogsactive"); // the dog set-up of the animal scenes
+
+namespace late {
 
 namespace {
-/// Resolves the one reference "#target" to a given object (and nothing else).
-class OneObjectContext : public FieldContext {
-public:
-    explicit OneObjectContext(GameObject* object) : object_(object) {}
-    GameObject* resolveObject(std::string_view ref) override {
-        if (ref == "#target" && object_) return object_;
-        error(fmt::format("cannot resolve '{}'", ref));
-        return nullptr;
-    }
 
-private:
-    GameObject* object_;
-};
+const LateBoundUse* declaredUse(const Component& caller, std::string_view typeName) {
+    for (const LateBoundUse& use : caller.type().lateBound)
+        if (use.type == typeName) return &use;
+    logError("{}: {} reaches '{}' by name without declaring it (type.lateBound)", caller.gameObject().path(),
+             caller.type().displayName(), typeName);
+    return nullptr;
+}
+
+/// Whether `caller` declared `field` of the target's type; logs when it did not.
+bool declaredField(const Component& caller, const Component& target, std::string_view field) {
+    const LateBoundUse* use = declaredUse(caller, target.type().name);
+    if (!use) return false;
+    if (std::find(use->fields.begin(), use->fields.end(), field) != use->fields.end()) return true;
+    logError("{}: {} uses {}.{} without declaring the field (type.lateBound)", caller.gameObject().path(),
+             caller.type().displayName(), target.type().displayName(), field);
+    return false;
+}
+
 } // namespace
 
-Component* find(const GameObject* object, std::string_view typeName) {
+Component* find(const Component& caller, const GameObject* object, std::string_view typeName) {
+    if (!declaredUse(caller, typeName)) return nullptr;
     const TypeInfo* type = TypeRegistry::find(typeName);
     if (!object || !type) return nullptr;
     return object->getComponent(*type);
 }
 
-Component* findInScene(const World& world, std::string_view typeName) {
+Component* findInScene(const Component& caller, std::string_view typeName) {
+    if (!declaredUse(caller, typeName)) return nullptr;
     const TypeInfo* type = TypeRegistry::find(typeName);
     if (!type) return nullptr;
     Component* found = nullptr;
-    world.visit([&](GameObject& o) { return !(found = o.getComponent(*type)); });
+    caller.world().visit([&](GameObject& o) { return !(found = o.getComponent(*type)); });
     return found;
 }
 
-bool call(Component* target, std::string_view op, std::initializer_list<Json> args) {
-    if (!target) return false;
-    std::vector<Json> list(args);
-    if (auto err = callOperation(*target, op, list)) {
-        logError("{}: {}", target->gameObject().path(), *err);
-        return false;
-    }
-    return true;
+Json field(const Component& caller, const Component* target, std::string_view name) {
+    if (!target || !declaredField(caller, *target, name)) return nullptr;
+    const FieldInfo* info = target->type().findField(name);
+    return info ? info->write(target) : Json(nullptr);
 }
 
-bool setObjectField(Component* target, std::string_view field, GameObject* object) {
-    if (!target) return false;
-    const FieldInfo* info = target->type().findField(field);
-    if (!info || info->kind != FieldKind::ObjectRef) {
-        logError("{}: {} has no object field '{}'", target->gameObject().path(), target->type().displayName(), field);
-        return false;
-    }
-    OneObjectContext ctx(object);
-    if (!info->read(target, object ? Json("#target") : Json(nullptr), ctx)) {
-        logError("{}: {}.{}: {}", target->gameObject().path(), target->type().displayName(), field,
-                 ctx.errors.empty() ? "cannot set" : ctx.errors.front());
-        return false;
-    }
-    return true;
-}
-
-bool setField(Component* target, std::string_view field, const Json& value) {
-    if (!target) return false;
-    const FieldInfo* info = target->type().findField(field);
+bool setField(const Component& caller, Component* target, std::string_view name, const Json& value) {
+    if (!target || !declaredField(caller, *target, name)) return false;
+    const FieldInfo* info = target->type().findField(name);
     if (!info) {
-        logError("{}: {} has no field '{}'", target->gameObject().path(), target->type().displayName(), field);
+        logError("{}: {} has no field '{}'", target->gameObject().path(), target->type().displayName(), name);
         return false;
     }
     FieldContext ctx;
     if (!info->read(target, value, ctx)) {
-        logError("{}: {}.{}: {}", target->gameObject().path(), target->type().displayName(), field,
+        logError("{}: {}.{}: {}", target->gameObject().path(), target->type().displayName(), name,
                  ctx.errors.empty() ? "cannot set" : ctx.errors.front());
         return false;
     }
     return true;
 }
 
-GameObject* objectField(const Component* target, std::string_view field) {
-    if (!target) return nullptr;
-    const FieldInfo* info = target->type().findField(field);
+GameObject* objectField(const Component& caller, const Component* target, std::string_view name) {
+    if (!target || !declaredField(caller, *target, name)) return nullptr;
+    const FieldInfo* info = target->type().findField(name);
     if (!info || info->kind != FieldKind::ObjectRef) return nullptr;
     // Object fields write the object's path; the path finds it again among the active objects.
     Json path = info->write(target);
@@ -90,4 +85,5 @@ GameObject* objectField(const Component* target, std::string_view field) {
     return target->world().find(path.get<std::string>());
 }
 
-} // namespace pw::late
+} // namespace late
+} // namespace pw

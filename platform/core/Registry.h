@@ -372,6 +372,13 @@ enum HookBits : std::uint32_t {
     kHookAll = ~0u,
 };
 
+/// A type that a component reaches by its registered name at run time (one that arrives with later
+/// work), and the fields of it that the component reads or writes.
+struct LateBoundUse {
+    std::string type;
+    std::vector<std::string> fields;
+};
+
 class TypeInfo {
 public:
     std::string name; ///< empty for a type that was never registered (test components)
@@ -382,6 +389,7 @@ public:
     std::function<bool(const Component&)> isInstance;
     FieldSet fields;
     std::vector<OpInfo> ops;
+    std::vector<LateBoundUse> lateBound; ///< the types it reaches by name (TypeBuilder::lateBound)
 
     [[nodiscard]] const OpInfo* findOp(std::string_view op) const;
     [[nodiscard]] const FieldInfo* findField(std::string_view field) const { return pw::findField(fields, field); }
@@ -397,6 +405,12 @@ public:
     static bool add(TypeInfo& type, std::string_view name, std::string_view where);
     /// The refused registrations, each naming both places.
     [[nodiscard]] static const std::vector<std::string>& problems();
+    /// Declares a component type that arrives with later work: late-bound uses may name it before
+    /// it is registered.
+    static void expectLater(std::string_view name);
+    /// What is wrong with the late-bound uses of `type`: a name neither registered nor expected
+    /// later (a misspelling), or a field the registered type does not have. Empty when sound.
+    [[nodiscard]] static std::vector<std::string> lateBoundProblems(const TypeInfo& type);
     [[nodiscard]] static const TypeInfo* find(std::string_view name);
     [[nodiscard]] static std::vector<const TypeInfo*> all();
 };
@@ -506,6 +520,12 @@ public:
         info_.order = value;
         return *this;
     }
+    /// Declares a type this one reaches by name at run time, with the fields it uses of it; the
+    /// scene loader checks the names (TypeRegistry::lateBoundProblems).
+    TypeBuilder& lateBound(std::string typeName, std::vector<std::string> fields = {}) {
+        info_.lateBound.push_back(LateBoundUse{std::move(typeName), std::move(fields)});
+        return *this;
+    }
     /// Takes over the fields and operations registered for a base class.
     template <class B>
     TypeBuilder& inherits() {
@@ -529,6 +549,12 @@ struct ComponentRegistration {
         describe(builder);
     }
 };
+
+/// A component type that arrives with later work, named before it is registered (late-bound uses).
+struct ComponentToCome {
+    explicit ComponentToCome(const char* name) { TypeRegistry::expectLater(name); }
+};
+#define PW_COMPONENT_TO_COME(ID, NAME) static const ::pw::ComponentToCome pwToCome_##ID(NAME)
 
 #define PW_REGISTER_COMPONENT(T) PW_REGISTER_COMPONENT_NAMED(T, #T)
 #define PW_REGISTER_COMPONENT_NAMED(T, NAME)                                              \
