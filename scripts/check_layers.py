@@ -12,7 +12,10 @@
                              may include any game folder (they set their scenes up with the real
                              level director and flow controller); tests/e2e follows app/
 
-Every crossing is printed as "file:line: message"; the exit status is 1 when there is any.
+Each library (pellworth_library in the CMakeLists.txt of platform/*, the game folders and app/)
+must link the libraries its files include, PUBLIC those its headers include, and no other.
+
+Every problem is printed as "file:line: message"; the exit status is 1 when there is any.
 Usage: check_layers.py [--root DIR]  (default: the repository holding this script)
 """
 
@@ -133,6 +136,91 @@ class Rules:
         return f"platform/{name}" if kind == "platform" else f"{name}/"
 
 
+LIBRARY = re.compile(r"pellworth_library\(\s*(\w+)(.*?)\)", re.S)
+
+
+class Library:
+    def __init__(self, name, folder, cmake, line, args):
+        self.name, self.folder, self.cmake, self.line = name, folder, cmake, line
+        self.sources, self.public, self.private = [], set(), set()
+        target = None
+        for word in args.split():
+            if word in ("SOURCES", "PUBLIC_DEPS", "PRIVATE_DEPS"):
+                target = word
+            elif target == "SOURCES":
+                self.sources.append(word)
+            elif target == "PUBLIC_DEPS":
+                self.public.add(word)
+            elif target == "PRIVATE_DEPS":
+                self.private.add(word)
+
+
+def read_libraries(root, order):
+    """The pellworth_library() calls of platform/*, the game folders and app/."""
+    libraries = []
+    folders = [os.path.join("platform", d) for d in sorted(os.listdir(os.path.join(root, "platform")))
+               if os.path.isdir(os.path.join(root, "platform", d))] if os.path.isdir(os.path.join(root, "platform")) else []
+    for folder in folders + order + ["app"]:
+        cmake = os.path.join(root, folder, "CMakeLists.txt")
+        if not os.path.isfile(cmake):
+            continue
+        with open(cmake, encoding="utf-8") as f:
+            text = f.read()
+        for m in LIBRARY.finditer(text):
+            line = text.count("\n", 0, m.start()) + 1
+            libraries.append(Library(m.group(1), folder.replace(os.sep, "/"), f"{folder}/CMakeLists.txt".replace(os.sep, "/"),
+                                     line, re.sub(r"#[^\n]*", "", m.group(2))))
+    return libraries
+
+
+def owner_of(path, libraries):
+    """The library a project file belongs to: the one listing its source (a header goes with its
+    .cpp), else the only library of its folder; None when that is not clear."""
+    folder, name = os.path.split(path)
+    stem = os.path.splitext(path)[0]
+    here = [lib for lib in libraries if folder == lib.folder or folder.startswith(lib.folder + "/")]
+    for lib in here:
+        if any(os.path.splitext(f"{lib.folder}/{s}")[0] == stem for s in lib.sources):
+            return lib
+    return here[0] if len(here) == 1 else None
+
+
+def check_links(root, libraries, report):
+    """Each library links what its files include: PUBLIC what its headers include, and nothing more."""
+    by_name = {lib.name: lib for lib in libraries}
+    files = {}
+    for lib in libraries:
+        for dirpath, _, filenames in os.walk(os.path.join(root, lib.folder)):
+            for fn in sorted(filenames):
+                rel = os.path.relpath(os.path.join(dirpath, fn), root).replace(os.sep, "/")
+                if fn.endswith(SOURCE_EXTENSIONS) and owner_of(rel, libraries) is lib:
+                    files.setdefault(lib.name, []).append(rel)
+    for lib in libraries:
+        used, used_by_headers = set(), set()
+        for rel in files.get(lib.name, []):
+            header = rel.endswith((".h", ".hpp", ".inl"))
+            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m or m.group(1) != '"':
+                        continue
+                    other = owner_of(m.group(2), libraries) if os.path.isfile(os.path.join(root, m.group(2))) else None
+                    if other is None or other is lib:
+                        continue
+                    used.add(other.name)
+                    if header:
+                        used_by_headers.add(other.name)
+                    if other.name not in lib.public | lib.private:
+                        report(f"{rel}:{number}: includes {m.group(2)} of {other.name}, which {lib.name} does not link")
+                    elif header and other.name not in lib.public:
+                        report(f"{rel}:{number}: the header includes {m.group(2)} of {other.name}, which {lib.name} links PRIVATE")
+        for dep in sorted((lib.public | lib.private) & set(by_name)):
+            if dep not in used:
+                report(f"{lib.cmake}:{lib.line}: {lib.name} links {dep} but includes nothing of it")
+            elif dep in lib.public and dep not in used_by_headers:
+                report(f"{lib.cmake}:{lib.line}: {lib.name} links {dep} PUBLIC but only its sources include it")
+
+
 def sources(root, order):
     for top in list(SCANNED) + order:
         base = os.path.join(root, top)
@@ -152,6 +240,12 @@ def main():
     rules = Rules(args.root)
     problems = 0
     checked = 0
+
+    def report(text):
+        nonlocal problems
+        print(text)
+        problems += 1
+
     for rel in sources(args.root, rules.order):
         if rules.layer_of(rel) is None:
             continue
@@ -163,12 +257,12 @@ def main():
                     continue
                 reason = rules.check(rel, m.group(1) == "<", m.group(2))
                 if reason:
-                    print(f"{rel}:{number}: {reason}")
-                    problems += 1
+                    report(f"{rel}:{number}: {reason}")
+    check_links(args.root, read_libraries(args.root, rules.order), report)
     if problems:
-        print(f"{problems} include{'s' if problems != 1 else ''} cross the layers ({checked} files checked)")
+        print(f"{problems} problem{'s' if problems != 1 else ''} with the layers ({checked} files checked)")
         return 1
-    print(f"layers: {checked} files checked, no include crosses the layers")
+    print(f"layers: {checked} files checked, no include crosses the layers and every library links what it includes")
     return 0
 
 
