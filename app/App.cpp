@@ -5,6 +5,7 @@
 #include "app/ScriptRunner.h"
 #include "app/WindowFrontend.h"
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
@@ -82,6 +83,8 @@ int App::checkScenes() {
     Log::setEchoToStderr(false);
     CheckReport report = library.checkAll();
     Log::setEchoToStderr(true);
+    const auto& registrations = TypeRegistry::problems();
+    report.problems.insert(report.problems.begin(), registrations.begin(), registrations.end());
     for (auto& p : report.problems) std::cout << p << "\n";
     if (!report.problems.empty()) {
         std::cout << fmt::format("{} problem{} in {} scene{} and {} template{}\n", report.problems.size(),
@@ -185,6 +188,11 @@ int App::loop() {
 int App::run() {
     Log::setStderrLevel(options_.logLevel);
     if (options_.checkScenes) return checkScenes();
+    // A component type registered twice means one of the two registrations is lost: refuse to start.
+    if (!TypeRegistry::problems().empty()) {
+        for (const auto& p : TypeRegistry::problems()) std::cerr << "pellworth: " << p << "\n";
+        return kExitSceneProblem;
+    }
 
     world_ = std::make_unique<World>();
     World& world = *world_;

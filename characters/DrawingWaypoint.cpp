@@ -1,7 +1,7 @@
 #include "characters/DrawingWaypoint.h"
 
 #include "platform/core/Registry.h"
-#include "shell/LateBound.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace pw {
 
@@ -10,7 +10,7 @@ void DrawingWaypoint::start() {
     wayPoints.clear();
     for (Transform* child : transform().children()) {
         if (disableMeshOnRunTime)
-            if (Component* mesh = late::find(&child->gameObject(), "MeshRenderer")) mesh->setEnabled(false);
+            if (auto* mesh = child->gameObject().getComponent<MeshRenderer>()) mesh->setEnabled(false);
         wayPoints.emplace_back(&child->gameObject());
     }
 }

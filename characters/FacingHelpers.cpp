@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "shell/LateBound.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <limits>
 
@@ -29,7 +29,8 @@ void lookAt::FindEnemy() {
     if (!world().isTagDefined("Enemy")) logDebug("<color=red>No Enemy Found</color>");
     else enemy = FindClosestByTag("Enemy");
     if (enemy) faceTowards(transform(), enemy->transform().position());
-    if (Component* mesh = late::find(arrow.get(), "MeshRenderer")) mesh->setEnabled(enemy != nullptr);
+    GameObject* pointer = arrow.get();
+    if (auto* mesh = pointer ? pointer->getComponent<MeshRenderer>() : nullptr) mesh->setEnabled(enemy != nullptr);
 }
 
 GameObject* lookAt::FindClosestByTag(const std::string& tag) {

@@ -8,7 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "shell/LateBound.h"
+#include "util/LateBound.h"
 
 #include <cmath>
 #include <limits>
@@ -21,12 +21,9 @@ constexpr const char* kIdleClip = "idle";
 constexpr float kCrossFade = 0.3f;
 
 /// The kit's monster AI on granny, reached by name (the kit arrives with later work).
-Component* kitAi(const GameObject& self) { return late::find(&self, "AIsetC"); }
-std::string aiFollowState(const Component* ai) {
-    if (!ai) return {};
-    const FieldInfo* f = ai->type().findField("followState");
-    if (!f) return {};
-    Json v = f->write(ai);
+Component* kitAi(const Component& self) { return late::find(self, &self.gameObject(), "AIsetC"); }
+std::string aiFollowState(const Component& self, const Component* ai) {
+    Json v = late::field(self, ai, "followState");
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 } // namespace
@@ -46,16 +43,16 @@ GameObject* chasing::routePoint(int& index) const {
 }
 
 hide* chasing::playerHide() const {
-    LevelManager* director = lm.get();
+    MissionReports* director = lm.get();
     if (!director) return nullptr;
-    GameObject* player = director->m_groundPlayer.get();
+    GameObject* player = director->groundPlayer();
     return player ? player->getComponent<hide>() : nullptr;
 }
 
 void chasing::start() {
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
     startMovingOnWayPoint();
-    da = late::findInScene(world(), "dogsactive");
+    da = late::findInScene(*this, "dogsactive");
     nv = getComponent<NavAgent>();
     if (modee == mode::waypoint) startMovingOnWayPoint();
     if (modee == mode::chase) currentTarget = destination_target;
@@ -86,8 +83,8 @@ void chasing::update() {
     nv = getComponent<NavAgent>();
 
     if (script == other_script::RPG) {
-        Component* ai = kitAi(gameObject());
-        const std::string state = aiFollowState(ai);
+        Component* ai = kitAi(*this);
+        const std::string state = aiFollowState(*this, ai);
         if (state == "Moving") {
             detect_rpg();
         } else if (state == "Idle" && !currentTarget) {
@@ -158,9 +155,9 @@ void chasing::detect_rpg() {
     logDebug("detect rpg");
     lastpoint = waypointNum;
     waypointNum = 0;
-    if (Component* ai = kitAi(gameObject())) {
-        late::setField(ai, "detectRange", 6.0f);
-        late::setField(ai, "followState", "Pausing");
+    if (Component* ai = kitAi(*this)) {
+        late::setField(*this, ai, "detectRange", 6.0f);
+        late::setField(*this, ai, "followState", "Pausing");
     }
     currentTarget = destination_target;
     modee = mode::chase;
@@ -203,7 +200,7 @@ void chasing::waypoint_to_chase_norma() {
     lastpoint = waypointNum;
     waypointNum = 0;
     modee = mode::chase;
-    GameObject* dog = late::objectField(da.get(), "germanshepherds");
+    GameObject* dog = late::objectField(*this, da.get(), "germanshepherds");
     if (!dog) logWarning("chasing {}: no dog to chase (dogsactive.germanshepherds is not set)", gameObject().name());
     currentTarget = dog;
     if (NavAgent* agent = nv.get()) agent->setEnabled(false);
@@ -227,7 +224,9 @@ PW_REGISTER_COMPONENT(chasing) {
     registerEnum<chasing::other_script>("chasing.other_script", {{"none", chasing::other_script::none},
                                                                  {"RPG", chasing::other_script::RPG},
                                                                  {"normal", chasing::other_script::normal}});
-    type.field("nv", &chasing::nv)
+    type.lateBound("AIsetC", {"followState", "detectRange"})
+        .lateBound("dogsactive", {"germanshepherds"})
+        .field("nv", &chasing::nv)
         .field("detectRange", &chasing::detectRange)
         .field("destination_target", &chasing::destination_target)
         .field("mainmodal", &chasing::mainmodal)

@@ -6,11 +6,11 @@
 // nor heard. Part of the same family: MyWayPointManager, PatrolRoute, DrawingWaypoint, the facing
 // helpers, enemymanager (per-mission set-up) and StopOnDetect.
 
-#include "missions/LevelManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/nav/NavAgent.h"
+#include "util/MissionReports.h"
 
 namespace pw {
 
@@ -30,7 +30,7 @@ public:
     int waypointNum = 0;              ///< index of the current route point
     int lastwaypoint = 1;             ///< index of the last route point once the route is known
     Ref<GameObject> currentTarget;    ///< where granny is sent
-    Ref<LevelManager> lm;             ///< the level director, found on scene start
+    Ref<MissionReports> lm;             ///< the level director, found on scene start
     mode modee = mode::none;
     other_script script = other_script::none;
     bool use_mechanim = false;        ///< true: the animator's "walk" bool; false: clip cross-fades

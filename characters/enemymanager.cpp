@@ -3,7 +3,7 @@
 #include "characters/chasing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 namespace pw {
 

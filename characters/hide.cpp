@@ -7,30 +7,23 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
-#include "shell/LateBound.h"
+#include "platform/ui/Image.h"
+#include "player/VehicleCamera.h"
+#include "player/camswipe.h"
+#include "util/Objects.h"
 
 namespace pw {
 
 namespace {
-void setActive(const Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
 GameObject* firstChild(GameObject& object) {
     return object.transform().childCount() ? &object.transform().child(0).gameObject() : nullptr;
-}
-bool readBool(const Component* c, std::string_view field) {
-    if (!c) return false;
-    const FieldInfo* f = c->type().findField(field);
-    if (!f) return false;
-    Json v = f->write(c);
-    return v.is_boolean() && v.get<bool>();
 }
 } // namespace
 
 void hide::start() {
     sound = false;
     em = world().findObjectOfType<enemymanager>();
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
 }
 
 void hide::onTriggerEnter(Component& other) {
@@ -71,7 +64,7 @@ void hide::onControllerColliderHit(const ControllerHit& hit) {
     const bool vase = matchesIgnoreCase(o->name(), "Vase");
     if (!sound) {
         startSequence(soundbool());
-        if (LevelManager* director = lm.get()) {
+        if (MissionReports* director = lm.get()) {
             if (vase) director->play_bottle_sound();
             else director->play_wood_sound();
         }
@@ -91,7 +84,7 @@ Sequence hide::soundbool() {
 
 void hide::playdangersound() {
     if (!b_noise_visible)
-        if (LevelManager* director = lm.get()) director->play_collision_sound();
+        if (MissionReports* director = lm.get()) director->play_collision_sound();
     b_noise_visible = true;
 }
 
@@ -102,12 +95,12 @@ void hide::m_b_visible_false() {
 
 void hide::hideunder() {
     GameObject* cam = maincam.get();
-    Component* follow = late::find(cam, "VehicleCamera");
-    Component* swipe = late::find(cam, "camswipe");
+    auto* follow = cam ? cam->getComponent<Utiltiy::VehicleCamera>() : nullptr;
+    auto* swipe = cam ? cam->getComponent<camswipe>() : nullptr;
     if (!B_hide) {
         first_maincam_pos = cam;
         if (follow) follow->setEnabled(false);
-        if (swipe) late::setField(swipe, "rotatearound", false);
+        if (swipe) swipe->rotatearound = false;
         b_chhangepos = true;
         if (enemymanager* manager = em.get()) setActive(manager->player_bag, false);
         setActive(modal_body, false);
@@ -115,18 +108,18 @@ void hide::hideunder() {
         invoke("m_b_visible_false", kVisibleReset);
         setActive(hide_btn, false);
         setActive(show_btn, true);
-        if (LevelManager* director = lm.get()) director->hidePlayerUI();
+        if (MissionReports* director = lm.get()) director->hidePlayerUI();
         return;
     }
     if (enemymanager* manager = em.get()) manager->bagonoff();
     b_chhangepos = false;
     B_hide = false;
     if (follow) follow->setEnabled(true);
-    if (swipe) late::setField(swipe, "rotatearound", true);
-    if (LevelManager* director = lm.get()) director->showPlayerUI();
+    if (swipe) swipe->rotatearound = true;
+    if (MissionReports* director = lm.get()) director->showPlayerUI();
     setActive(hide_btn, true);
     setActive(show_btn, false);
-    if (LevelManager* director = lm.get()) director->camonoff();
+    if (MissionReports* director = lm.get()) director->camonoff();
     setActive(modal_body, true);
     b_visible = true;
 }
@@ -138,7 +131,7 @@ void hide::hidebtn() {
 
 void hide::finaleffect() {
     caught_ = true;
-    if (LevelManager* director = lm.get()) director->hidePlayerUI();
+    if (MissionReports* director = lm.get()) director->hidePlayerUI();
     startSequence(finaleff());
 }
 
@@ -148,14 +141,14 @@ Sequence hide::finaleff() {
     setActive(secondcam, true);
     setActive(modal_body, false);
     co_await wait(2.0f);
-    if (LevelManager* director = lm.get()) director->play_final_destsound();
+    if (MissionReports* director = lm.get()) director->play_final_destsound();
     co_await wait(1.0f);
-    LevelManager* director = lm.get();
+    MissionReports* director = lm.get();
     if (!director) {
         logError("hide: no LevelManager in the scene, the catch does not fail the mission");
         co_return;
     }
-    if (Image* blood = director->blood.get()) blood->gameObject().setActive(false);
+    if (Image* blood = director->bloodOverlay()) blood->gameObject().setActive(false);
     director->TriggerFail();
 }
 
@@ -168,7 +161,8 @@ void hide::lateUpdate() {
         if (cam && from && to) {
             Transform& t = cam->transform();
             t.setPosition(glm::mix(from->transform().position(), to->transform().position(), dt));
-            if (!readBool(late::find(cam, "camswipe"), "_isRotating"))
+            const auto* swipe = cam->getComponent<camswipe>();
+            if (!(swipe && swipe->_isRotating))
                 t.setRotation(glm::slerp(from->transform().rotation(), to->transform().rotation(), dt));
         }
     }

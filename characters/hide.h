@@ -6,10 +6,10 @@
 // touch (tag "Enemy2") on a player who is not hidden runs the caught sequence, which ends in the
 // level director's failure flow 3 s later.
 
-#include "missions/LevelManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "util/MissionReports.h"
 
 namespace pw {
 
@@ -25,7 +25,7 @@ public:
     Ref<GameObject> first_maincam_pos;  ///< start of the camera move: the main camera itself
     Ref<GameObject> second_maincam_pos; ///< the current spot's camera point
     Ref<GameObject> campos;             ///< camera point on granny for the caught sequence
-    Ref<LevelManager> lm;               ///< found on scene start
+    Ref<MissionReports> lm;               ///< found on scene start
     Ref<enemymanager> em;               ///< found on scene start
     bool b_chhangepos = false;          ///< move the main camera to the hiding view each frame
     bool b_chhangeto_backpos = false;   ///< move the caught camera to `campos` each frame

@@ -1,13 +1,13 @@
 #include "minigames/questionhandler.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace pw {
 
 void questionhandler::start() {
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
     start_question(0);
 }
 

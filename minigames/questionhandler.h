@@ -14,7 +14,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 
 class questionhandler : public Component {
 public:
@@ -31,7 +31,7 @@ public:
     Ref<Text> correct_incorrect_text;       ///< the feedback line
     std::string right_answer;               ///< answer of the question on screen
     int current_index = 0;                  ///< one past the question on screen
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
     bool passed = false;
 
     static constexpr const char* kCorrect = "Correct answer";

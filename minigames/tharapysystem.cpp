@@ -1,6 +1,6 @@
 #include "minigames/tharapysystem.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -18,7 +18,7 @@ void pressed(World& world, const char* arm, const char* direction, bool down) {
 
 } // namespace
 
-void tharapysystem::start() { lm = world().findObjectOfType<LevelManager>(); }
+void tharapysystem::start() { lm = world().findObjectOfType<MissionReports>(); }
 
 void tharapysystem::countExercise(int& counter, const Ref<Text>& label, bool& upReached, bool& downReached) {
     if (!(upReached && downReached)) return;

@@ -10,7 +10,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 
 class tharapysystem : public Component {
 public:
@@ -24,7 +24,7 @@ public:
     bool left_up_reached = false, left_down_reached = false, right_up_reached = false, right_down_reached = false;
     int leftcounter = 0, rightcounter = 0; ///< completed exercises per side
     Ref<Text> lefttext, righttext; ///< labels showing the counts
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 
     /// Exercises needed on each side.
     static constexpr int kExercises = 3;

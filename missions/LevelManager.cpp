@@ -5,22 +5,25 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "shell/GameManagerMaster.h"
-#include "shell/LateBound.h"
-#include "shell/LevelState.h"
-#include "shell/ProgressKeys.h"
-#include "shell/Sound.h"
-#include "missions/hideitself.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/store/Store.h"
+#include "player/JoystickEvent.h"
+#include "player/RotateAroundObject.h"
+#include "player/VehicleCamera.h"
+#include "player/husbancontroller.h"
+#include "player/playermanager.h"
+#include "util/FlowReports.h"
+#include "util/LevelState.h"
+#include "util/Objects.h"
+#include "util/ProgressKeys.h"
+#include "util/Sound.h"
+#include "missions/hideitself.h"
 
 namespace pw {
 
 using Utiltiy::LevelState;
 
 namespace {
-void setActive(const Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
 void setText(const Ref<Text>& label, std::string_view text) {
     if (Text* t = label.get()) t->setText(std::string(text));
 }
@@ -28,9 +31,14 @@ GameObject* firstChild(GameObject* object) {
     if (!object || object->transform().childCount() == 0) return nullptr;
     return &object->transform().child(0).gameObject();
 }
+/// The player's car while it is in play (an inactive car counts as none).
+GameObject* activeCar(const playermanager* players) {
+    GameObject* car = players ? players->playercar.get() : nullptr;
+    return car && car->activeInHierarchy() ? car : nullptr;
+}
 } // namespace
 
-void LevelManager::start() { plmngr = late::findInScene(world(), "playermanager"); }
+void LevelManager::start() { plmngr = world().findObjectOfType<playermanager>(); }
 
 // [SECTION] mission set-ups ----------------------------------------------------------------------
 
@@ -43,8 +51,8 @@ void LevelManager::LevelOne() {
 void LevelManager::LevelTwo() {
     startSequence(cam());
     placePlayer(m_l2PlayerPosition);
-    if (Component* husband = late::find(m_groundPlayer.get(), "husbancontroller"))
-        late::call(husband, "wheelshair", {"on"});
+    if (auto* husband = m_groundPlayer ? m_groundPlayer->getComponent<husbancontroller>() : nullptr)
+        husband->wheelshair("on");
     else
         logWarning("LevelManager: no husbancontroller on the ground player, the wheelchair stays hidden");
     setActive(m_l2Specifics, true);
@@ -96,13 +104,15 @@ void LevelManager::firsttrigger(int step) {
         switch (step) {
         case 1: {
             setActive(m_l1_part2_objects, true);
-            if (GameObject* car = late::objectField(plmngr.get(), "playercar")) {
+            if (GameObject* car = activeCar(plmngr.get())) {
                 if (GameObject* body = firstChild(car)) body->setActive(true);
             } else {
                 logWarning("LevelManager: no player car from playermanager");
             }
-            late::call(plmngr.get(), "hidegui");
-            late::call(plmngr.get(), "showgui", {"car"});
+            if (playermanager* players = plmngr.get()) {
+                players->hidegui();
+                players->showgui("car");
+            }
             break;
         }
         case 2: {
@@ -115,7 +125,7 @@ void LevelManager::firsttrigger(int step) {
             setcamtoposition(firstChild(shown), 3, "car");
             if (auto* anim = shown->getComponent<ClipAnimation>()) anim->setEnabled(true);
             if (auto* hide = shown->getComponent<hideitself>()) hide->startcountdown = true;
-            late::call(plmngr.get(), "hidegui");
+            if (playermanager* players = plmngr.get()) players->hidegui();
             break;
         }
         case 3: {
@@ -152,7 +162,7 @@ void LevelManager::firsttrigger(int step) {
 }
 
 void LevelManager::setcamtoposition(Ref<GameObject> posi, float Time, std::string gui) {
-    late::call(plmngr.get(), "fadescreen");
+    if (playermanager* players = plmngr.get()) players->fadescreen();
     startSequence(I_setcampos(std::move(posi), Time, std::move(gui)));
 }
 
@@ -171,14 +181,14 @@ Sequence LevelManager::I_setcampos(Ref<GameObject> posi, float tme, std::string 
     logDebug("camswitch");
     world().events().emit("camera_cut", {{"step", "back"}, {"seconds", tme}, {"gui", aftergui}});
     if (aftergui == "car") {
-        late::call(plmngr.get(), "showgui", {"car"});
-        if (Component* body = late::find(late::objectField(plmngr.get(), "playercar"), "Rigidbody")) {
+        if (playermanager* players = plmngr.get()) players->showgui("car");
+        if (GameObject* car = activeCar(plmngr.get())) {
             // Released: the pick-up and drop-off points froze the car.
-            late::setField(body, "constraints", "None");
+            if (auto* body = car->getComponent<Rigidbody>()) body->constraints = RigidbodyConstraints::None;
         }
         setFollowCamera(true);
     } else if (aftergui == "human") {
-        late::call(plmngr.get(), "showgui", {"human"});
+        if (playermanager* players = plmngr.get()) players->showgui("human");
     }
     setActive(m_l1_part2_objects, false);
     setActive(m_l1_part3_objects, true);
@@ -194,14 +204,16 @@ Sequence LevelManager::cam() {
 }
 
 void LevelManager::setFollowCamera(bool on) {
-    if (Component* follow = late::find(m_PlayerCamera.get(), "VehicleCamera")) follow->setEnabled(on);
+    GameObject* camera = m_PlayerCamera.get();
+    if (auto* follow = camera ? camera->getComponent<Utiltiy::VehicleCamera>() : nullptr) follow->setEnabled(on);
 }
 
 void LevelManager::orbitPlayer() {
     setFollowCamera(false);
-    Component* orbit = late::find(m_PlayerCamera.get(), "RotateAroundObject");
+    GameObject* camera = m_PlayerCamera.get();
+    auto* orbit = camera ? camera->getComponent<RotateAroundObject>() : nullptr;
     if (!orbit) return;
-    late::setObjectField(orbit, "player", m_groundPlayer.get());
+    orbit->player = m_groundPlayer;
     orbit->setEnabled(true);
 }
 
@@ -217,12 +229,12 @@ void LevelManager::failwindow() {
     orbitPlayer();
     hidePlayerUI();
     setActive(m_Joystick, false);
-    auto* flow = m_GameManager ? m_GameManager->getComponent<Utiltiy::GameManagerMaster>() : nullptr;
+    auto* flow = m_GameManager ? m_GameManager->getComponent<FlowReports>() : nullptr;
     if (!flow) {
         logError("LevelManager: m_GameManager has no GameManagerMaster, the failure is not reported");
         return;
     }
-    flow->isfailed = true;
+    flow->reportFailure();
 }
 
 void LevelManager::hidePlayerUI() {
@@ -241,7 +253,7 @@ void LevelManager::StopPlayer() {
         logWarning("LevelManager: the ground player has no character model to stop");
         return;
     }
-    if (Component* driver = late::find(model, "JoystickEvent")) driver->setEnabled(false);
+    if (auto* driver = model->getComponent<JoystickEvent>()) driver->setEnabled(false);
     if (auto* animator = model->getComponent<Animator>()) {
         animator->setFloat("Horizontal", 0);
         animator->setFloat("Vertical", 0);

@@ -1,21 +1,24 @@
 #pragma once
 // LevelManager: the mission scene's level director. The flow controller calls one of its five
 // set-up operations at scene start; mission components then report their steps (`firsttrigger`),
-// success (`Success`, `successhappens`) and failure (`TriggerFail`) to it. Success becomes the
-// cleared flag of LevelState, failure the flow controller's `isfailed` request.
+// success (`Success`, `successhappens`) and failure (`TriggerFail`) to it through MissionReports.
+// Success becomes the cleared flag of LevelState, failure a FlowReports call to the flow controller.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "util/MissionReports.h"
 
 #include <string>
 #include <vector>
 
 namespace pw {
 
-class LevelManager : public Component {
+class playermanager;
+
+class LevelManager : public MissionReports {
 public:
     // Scene references (declared order of the game's data).
     Ref<GameObject> tutorialPanel;
@@ -54,9 +57,9 @@ public:
     int m_totalKill = 0;
     std::string m_CarName;
     float time = 250;
-    /// The scene's `playermanager`, found on scene start (null until that component exists); not a
+    /// The scene's `playermanager`, found on scene start (null when the scene has none); not a
     /// scene field.
-    Ref<Component> plmngr;
+    Ref<playermanager> plmngr;
 
     void start() override;
 
@@ -68,32 +71,36 @@ public:
     void LevelFive();
 
     /// Step reactions of missions 1 and 3.
-    void firsttrigger(int step);
+    void firsttrigger(int step) override;
     /// Fades the screen and runs the timed camera cut to `posi` for `Time` seconds.
     void setcamtoposition(Ref<GameObject> posi, float Time, std::string gui);
     Sequence I_setcampos(Ref<GameObject> posi, float tme, std::string aftergui);
-    void camonoff();
+    void camonoff() override;
     /// Follow camera off, then on again 0.3 s of scaled time later.
     Sequence cam();
-    void Success();
+    void Success() override;
     /// Runs `Success` after `wait` seconds of scaled time.
-    void successhappens(float wait);
-    void TriggerFail();
+    void successhappens(float wait) override;
+    void TriggerFail() override;
     void failwindow();
-    void hidePlayerUI();
-    void showPlayerUI();
+    void hidePlayerUI() override;
+    void showPlayerUI() override;
     void StopPlayer();
     void Tutorial();
     Sequence TutorialWait();
     Sequence successWait();
     void DoorOpening();
-    void play_final_destsound();
-    void play_collision_sound();
-    void play_bottle_sound();
-    void play_wood_sound();
+    void play_final_destsound() override;
+    void play_collision_sound() override;
+    void play_bottle_sound() override;
+    void play_wood_sound() override;
     void play_hide_sound();
     void fade() {}
     void successscene() {}
+
+    [[nodiscard]] GameObject* groundPlayer() const override { return m_groundPlayer.get(); }
+    void setGroundPlayer(Ref<GameObject> player) override { m_groundPlayer = player; }
+    [[nodiscard]] Image* bloodOverlay() const override { return blood.get(); }
 
     // Texts the set-ups write.
     static constexpr const char* kTextMission1 = "Go to the old home and take granny back home.";

@@ -5,7 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
-#include "shell/LateBound.h"
+#include "util/LateBound.h"
 
 namespace pw {
 
@@ -13,7 +13,7 @@ void TeleporterC::onTriggerEnter(Component& other) {
     GameObject& o = other.gameObject();
     if (!o.compareTag("Player")) return;
     // The kit's status component carries the spawn point into the next scene's spawner.
-    if (Component* status = late::find(&o, "StatusC")) late::setField(status, "spawnPointName", spawnPointName);
+    if (Component* status = late::find(*this, &o, "StatusC")) late::setField(*this, status, "spawnPointName", spawnPointName);
     else logWarning("TeleporterC {}: {} has no StatusC, the spawn point is not passed on", gameObject().path(), o.name());
     ChangeMap();
 }
@@ -28,7 +28,8 @@ void TeleporterC::ChangeMap() {
 }
 
 PW_REGISTER_COMPONENT(TeleporterC) {
-    type.field("teleportToMap", &TeleporterC::teleportToMap)
+    type.lateBound("StatusC", {"spawnPointName"})
+        .field("teleportToMap", &TeleporterC::teleportToMap)
         .field("spawnPointName", &TeleporterC::spawnPointName)
         .op("ChangeMap", &TeleporterC::ChangeMap);
 }

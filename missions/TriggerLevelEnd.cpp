@@ -4,7 +4,7 @@
 #include "platform/core/Registry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 namespace pw {
 

@@ -4,7 +4,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/store/Store.h"
-#include "shell/ProgressKeys.h"
+#include "util/ProgressKeys.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Ui.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 namespace pw {
 

@@ -1,6 +1,6 @@
 #include "player/carcontroller.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -8,11 +8,11 @@
 
 namespace pw {
 
-void carcontroller::start() { lm = world().findObjectOfType<LevelManager>(); }
+void carcontroller::start() { lm = world().findObjectOfType<MissionReports>(); }
 
 void carcontroller::onTriggerEnter(Component& other) {
     GameObject& point = other.gameObject();
-    LevelManager* director = lm.get();
+    MissionReports* director = lm.get();
     if (point.compareTag("pickgranny")) {
         point.setActive(false);
         if (director) director->firsttrigger(2);

@@ -7,7 +7,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 
 class carcontroller : public Component {
 public:
@@ -18,7 +18,7 @@ public:
     void onTriggerEnter(Component& other) override;
 
 private:
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 };
 
 } // namespace pw

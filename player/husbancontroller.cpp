@@ -1,6 +1,6 @@
 #include "player/husbancontroller.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -11,7 +11,7 @@ namespace pw {
 
 void husbancontroller::start() {
     plrmngr = world().findObjectOfType<playermanager>();
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
 }
 
 void husbancontroller::onTriggerEnter(Component& other) {
@@ -20,7 +20,7 @@ void husbancontroller::onTriggerEnter(Component& other) {
     marker.setActive(false);
     if (playermanager* players = plrmngr.get()) players->intocar();
     else logError("husbancontroller on {}: no playermanager in the scene", gameObject().path());
-    if (LevelManager* director = lm.get()) director->firsttrigger(1);
+    if (MissionReports* director = lm.get()) director->firsttrigger(1);
 }
 
 void husbancontroller::wheelshair(std::string onoff) {

@@ -10,7 +10,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 class playermanager;
 
 class husbancontroller : public Component {
@@ -26,7 +26,7 @@ public:
 
 private:
     Ref<playermanager> plrmngr;
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 };
 
 } // namespace pw

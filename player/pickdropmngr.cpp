@@ -1,6 +1,6 @@
 #include "player/pickdropmngr.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -9,7 +9,7 @@
 
 namespace pw {
 
-void pickdropmngr::start() { lm = world().findObjectOfType<LevelManager>(); }
+void pickdropmngr::start() { lm = world().findObjectOfType<MissionReports>(); }
 
 void pickdropmngr::pickupobject(Ref<GameObject> modal, Ref<GameObject> thingto_on, std::string animationname,
                                 Ref<GameObject> thing_to_hide, bool) {
@@ -52,8 +52,8 @@ Sequence pickdropmngr::play(const char* logLine, float carryWeight, Ref<GameObje
     if (animator && animator->layerCount() > 1) animator->setLayerWeight(1, carryWeight);
     co_await wait(kBeforeControls);
     if (players) players->showgui("human");
-    if (!lm) lm = world().findObjectOfType<LevelManager>();
-    if (LevelManager* director = lm.get()) director->camonoff();
+    if (!lm) lm = world().findObjectOfType<MissionReports>();
+    if (MissionReports* director = lm.get()) director->camonoff();
 }
 
 PW_REGISTER_COMPONENT(pickdropmngr) {}

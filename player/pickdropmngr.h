@@ -11,7 +11,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 class playermanager;
 
 class pickdropmngr : public Component {
@@ -35,7 +35,7 @@ private:
     Sequence play(const char* logLine, float carryWeight, Ref<GameObject> modal, Ref<GameObject> thingto_on,
                   std::string animationname, Ref<GameObject> thing_to_hide);
 
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 };
 
 } // namespace pw

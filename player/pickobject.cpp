@@ -1,11 +1,11 @@
 #include "player/pickobject.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "player/pickdropmngr.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 namespace pw {
 
@@ -13,7 +13,7 @@ using Utiltiy::LevelState;
 
 void pickobject::start() {
     mngr_pickdrop = world().findObjectOfType<pickdropmngr>();
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
 }
 
 pickdropmngr* pickobject::manager() {
@@ -35,8 +35,8 @@ void pickobject::dropitem(Ref<GameObject> modal, Ref<GameObject> thing_in_hand) 
 }
 
 void pickobject::checklevelstep() {
-    if (!lm) lm = world().findObjectOfType<LevelManager>();
-    LevelManager* director = lm.get();
+    if (!lm) lm = world().findObjectOfType<MissionReports>();
+    MissionReports* director = lm.get();
     if (!director) {
         logError("pickobject on {}: no LevelManager in the scene, step {} is not reported", gameObject().path(), enumName(obj__levelstep));
         return;

@@ -11,7 +11,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 class pickdropmngr;
 
 class pickobject : public Component {
@@ -42,7 +42,7 @@ private:
     [[nodiscard]] pickdropmngr* manager();
 
     Ref<pickdropmngr> mngr_pickdrop;
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 };
 
 } // namespace pw

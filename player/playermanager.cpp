@@ -1,25 +1,20 @@
 #include "player/playermanager.h"
 
-#include "missions/LevelManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Joystick.h"
 #include "player/VehicleCamera.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
+#include "util/MissionReports.h"
+#include "util/Objects.h"
 
 namespace pw {
 
 using Utiltiy::LevelState;
 
-namespace {
-void setActive(const Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
-} // namespace
-
 void playermanager::start() {
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
     if (!lm) logWarning("playermanager on {}: no LevelManager in the scene", gameObject().path());
 }
 
@@ -55,9 +50,9 @@ void playermanager::playeron() {
         j->setAxisTarget(JoystickAxis::Horizontal, chosen);
         j->setAxisTarget(JoystickAxis::Vertical, chosen);
     }
-    if (LevelManager* director = lm.get()) director->m_groundPlayer = chosen;
+    if (MissionReports* director = lm.get()) director->setGroundPlayer(chosen);
     if (frame) forhusband_angleset();
-    if (LevelManager* director = lm.get(); director && director->m_groundPlayer) director->m_groundPlayer->setActive(true);
+    if (MissionReports* director = lm.get(); director && director->groundPlayer()) director->groundPlayer()->setActive(true);
 }
 
 void playermanager::setFraming(float h, float angle, float d) {

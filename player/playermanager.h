@@ -12,7 +12,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 class Joystick;
 namespace Utiltiy {
 class VehicleCamera;
@@ -50,14 +50,14 @@ public:
     void activehome();
     void deactivatehome();
 
-    [[nodiscard]] LevelManager* levelManager() const { return lm.get(); }
+    [[nodiscard]] MissionReports* levelManager() const { return lm.get(); }
 
 private:
     [[nodiscard]] Utiltiy::VehicleCamera* followCamera() const;
     [[nodiscard]] Joystick* stick() const;
     void setFraming(float height, float angle, float distance);
 
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
 };
 
 } // namespace pw

@@ -1,6 +1,6 @@
 #include "player/wifecontroller.h"
 
-#include "missions/LevelManager.h"
+#include "util/MissionReports.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -22,7 +22,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 void wifecontroller::start() {
     plrmngr = world().findObjectOfType<playermanager>();
-    lm = world().findObjectOfType<LevelManager>();
+    lm = world().findObjectOfType<MissionReports>();
 }
 
 void wifecontroller::onTriggerEnter(Component& other) {

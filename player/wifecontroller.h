@@ -9,7 +9,7 @@
 
 namespace pw {
 
-class LevelManager;
+class MissionReports;
 class playermanager;
 
 class wifecontroller : public Component {
@@ -25,7 +25,7 @@ public:
 
 private:
     Ref<playermanager> plrmngr;
-    Ref<LevelManager> lm;
+    Ref<MissionReports> lm;
     Ref<GameObject> curent_picked_item;
 };
 

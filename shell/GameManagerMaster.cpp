@@ -5,18 +5,20 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/store/Store.h"
+#include "player/playermanager.h"
 #include "shell/Adpack.h"
 #include "shell/CLProgress.h"
-#include "shell/LateBound.h"
-#include "shell/LevelState.h"
-#include "shell/MissionServices.h"
-#include "shell/ProgressKeys.h"
-#include "shell/Sound.h"
+#include "util/LevelState.h"
+#include "util/MissionServices.h"
+#include "util/Objects.h"
+#include "util/ProgressKeys.h"
+#include "util/SceneNames.h"
+#include "util/Sound.h"
 
 namespace pw::Utiltiy {
 
 namespace {
-constexpr const char* kMissionScene = "CrazyLevelScene";
+constexpr const char* kMissionScene = scenes::kMission;
 constexpr int kMainMenuIndex = 0;
 } // namespace
 
@@ -27,7 +29,7 @@ Store* GameManagerMaster::store() const {
 }
 
 void GameManagerMaster::show(const Ref<GameObject>& popup, bool on) {
-    if (GameObject* p = popup.get()) p->setActive(on);
+    setActive(popup, on);
 }
 
 void GameManagerMaster::interstitial(int placement) { services::showInterstitial(world(), placement); }
@@ -47,9 +49,10 @@ void GameManagerMaster::start() {
 }
 
 void GameManagerMaster::setUpMission() {
-    Component* players = late::find(&gameObject(), "playermanager");
+    playermanager* players = gameObject().getComponent<playermanager>();
     auto playeron = [&] {
-        if (!late::call(players, "playeron")) logWarning("GameManagerMaster: no playermanager on {}, the player is not switched", gameObject().path());
+        if (players) players->playeron();
+        else logWarning("GameManagerMaster: no playermanager on {}, the player is not switched", gameObject().path());
     };
     pw::LevelManager* director = levelManager.get();
     if (!director && levelId >= 0 && levelId <= 4) logError("GameManagerMaster: LevelManager is not set, the mission is not set up");
@@ -74,7 +77,8 @@ void GameManagerMaster::setUpMission() {
         LevelState::totallevelstep = 4;
         startSequence(ratesuss());
         startSequence(strtok());
-        if (!late::call(players, "activehome")) logWarning("GameManagerMaster: no playermanager, the indoor home stays as it is");
+        if (players) players->activehome();
+        else logWarning("GameManagerMaster: no playermanager, the indoor home stays as it is");
         LevelState::current_player_type = LevelState::playertype::wife;
         playeron();
         if (director) director->LevelThree();

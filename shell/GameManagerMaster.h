@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "util/FlowReports.h"
 
 #include <string>
 
@@ -19,7 +20,7 @@ class Store;
 
 namespace Utiltiy {
 
-class GameManagerMaster : public Component {
+class GameManagerMaster : public Component, public FlowReports {
 public:
     // Popups.
     Ref<GameObject> success;  ///< success popup
@@ -45,6 +46,8 @@ public:
 
     void start() override;
     void update() override;
+    /// Sets `isfailed`: the failure sequence starts on the next frame.
+    void reportFailure() override { isfailed = true; }
 
     // Button operations.
     void startok();

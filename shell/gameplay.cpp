@@ -6,11 +6,12 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ads/AdService.h"
-#include "platform/input/Input.h"
 #include "platform/store/Store.h"
-#include "shell/LateBound.h"
-#include "shell/ProgressKeys.h"
-#include "shell/Sound.h"
+#include "util/MissionServices.h"
+#include "util/Objects.h"
+#include "util/ProgressKeys.h"
+#include "util/SceneNames.h"
+#include "util/Sound.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -33,7 +34,7 @@ constexpr gameplay::VehicleRule kRules[gameplay::kPositions] = {
 };
 
 constexpr const char* kMainMenuScene = "MainMenu";
-constexpr const char* kMissionScene = "CrazyLevelScene";
+constexpr const char* kMissionScene = scenes::kMission;
 constexpr int kRewardedPlacement = 3;
 
 } // namespace
@@ -67,9 +68,7 @@ float gameplay::glideFraction(double now, float startTime, float speed, float jo
 namespace seam {
 namespace {
 
-void setShown(const Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
+constexpr auto* setShown = &pw::setActive;
 bool isShown(const Ref<GameObject>& object) {
     GameObject* o = object.get();
     return o && o->activeSelf();
@@ -81,10 +80,7 @@ void setText(const Ref<Text>& label, std::string text) {
 void setFill(const Ref<Image>& image, float amount) {
     if (Image* i = image.get(); i && amount >= 0) i->setFillAmount(amount);
 }
-bool backKeyHeld(World& world) {
-    Input* input = world.services().get<Input>();
-    return input && input->getKey(Key::Escape);
-}
+constexpr auto* backKeyHeld = &services::backKeyHeld;
 void loadScene(World& world, const char* name) {
     if (SceneManager* scenes = world.services().get<SceneManager>())
         (void)scenes->loadScene(name);

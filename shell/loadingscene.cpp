@@ -7,7 +7,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
-#include "shell/ProgressKeys.h"
+#include "util/ProgressKeys.h"
 
 #include <algorithm>
 

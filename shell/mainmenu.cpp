@@ -6,11 +6,12 @@
 #include "platform/core/World.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/ads/AdService.h"
-#include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Text.h"
 #include "shell/Adpack.h"
+#include "util/MissionServices.h"
+#include "util/Objects.h"
 
 #include <fmt/format.h>
 
@@ -27,10 +28,6 @@ constexpr int kNoExitPlacement = 2;
 constexpr int kRewardedPlacement = 3;
 constexpr int kBannerPlacement = 6;
 constexpr int kSelectionBuildIndex = 1;
-
-void setShown(const Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
 
 void setLabel(const Ref<Text>& label, std::string text) {
     if (Text* t = label.get()) t->setText(std::move(text));
@@ -55,16 +52,16 @@ AdService* ads(World& world) {
 void mainmenu::start() {
     world().setTimeScale(1);
     world().app().requestOrientation("LandscapeLeft");
-    setShown(exitscreen, false);
-    setShown(settingsPanel, false);
+    setActive(exitscreen, false);
+    setActive(settingsPanel, false);
     Store* store = world().services().get<Store>();
     if (store) setVolume(store->getFloat(kVolumeKey, 1.0f));
     if (store && store->hasKey(kConsentKey)) {
-        setShown(consentPanel, false);
+        setActive(consentPanel, false);
         startAds(store->getInt(kConsentKey) != 0);
     } else if (consentPanel) {
         // First start: the advertising service starts once the player has answered.
-        setShown(consentPanel, true);
+        setActive(consentPanel, true);
     } else {
         startAds(true);
     }
@@ -73,12 +70,12 @@ void mainmenu::start() {
 }
 
 void mainmenu::update() {
-    if (Input* input = world().services().get<Input>(); input && input->getKey(Key::Escape)) Exiitscreen();
+    if (services::backKeyHeld(world())) Exiitscreen();
 }
 
 Sequence mainmenu::playButtonDelay() {
     co_await wait(kPlayButtonDelay);
-    setShown(playerButton, true);
+    setActive(playerButton, true);
 }
 
 void mainmenu::startAds(bool consent) {
@@ -93,12 +90,12 @@ void mainmenu::startAds(bool consent) {
 
 void mainmenu::Exiitscreen() {
     if (AdService* service = ads(world())) service->showInterstitial(kExitPlacement);
-    setShown(exitscreen, true);
+    setActive(exitscreen, true);
 }
 
 void mainmenu::noexit() {
     if (AdService* service = ads(world())) service->showInterstitial(kNoExitPlacement);
-    setShown(exitscreen, false);
+    setActive(exitscreen, false);
 }
 
 void mainmenu::Exit() { world().app().quit(); }
@@ -122,17 +119,17 @@ void mainmenu::more() { world().app().openURL(std::string(Adpack::MORE_APPS_URL)
 
 void mainmenu::ResetData() {
     if (Store* store = world().services().get<Store>()) store->deleteAll();
-    setShown(resetPanel, true);
+    setActive(resetPanel, true);
 }
 
-void mainmenu::ClosePanel() { setShown(resetPanel, false); }
+void mainmenu::ClosePanel() { setActive(resetPanel, false); }
 
 void mainmenu::PlayClickSound() {}
 
 // [SECTION] settings -------------------------------------------------------------------------------
 
-void mainmenu::Settings() { setShown(settingsPanel, true), refreshSettings(); }
-void mainmenu::CloseSettings() { setShown(settingsPanel, false); }
+void mainmenu::Settings() { setActive(settingsPanel, true), refreshSettings(); }
+void mainmenu::CloseSettings() { setActive(settingsPanel, false); }
 
 void mainmenu::setVolume(float volume) {
     volume = std::clamp(std::round(volume * 10.0f) / 10.0f, 0.0f, 1.0f);
@@ -170,7 +167,7 @@ void mainmenu::ToggleConsent() {
 
 void mainmenu::answerConsent(bool consent) {
     if (Store* store = world().services().get<Store>()) store->setInt(kConsentKey, consent ? 1 : 0);
-    setShown(consentPanel, false);
+    setActive(consentPanel, false);
     startAds(consent);
     refreshSettings();
 }

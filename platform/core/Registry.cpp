@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace pw {
 
@@ -185,7 +186,53 @@ std::map<std::string, StaticRecord, std::less<>>& records() {
 }
 } // namespace
 
-void TypeRegistry::add(TypeInfo& type) { types()[type.name] = &type; }
+namespace {
+std::vector<std::string>& registrationProblems() {
+    static std::vector<std::string> list;
+    return list;
+}
+std::set<std::string, std::less<>>& typesToCome() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+} // namespace
+
+bool TypeRegistry::add(TypeInfo& type, std::string_view name, std::string_view where) {
+    if (auto it = types().find(name); it != types().end()) {
+        registrationProblems().push_back(fmt::format("component type '{}' is registered twice: at {} and at {}", name,
+                                                     it->second->registeredAt, where));
+        return false;
+    }
+    if (!type.registeredAt.empty()) {
+        registrationProblems().push_back(fmt::format("the component class registered as '{}' at {} is registered again as '{}' at {}",
+                                                     type.name, type.registeredAt, name, where));
+        return false;
+    }
+    type.name = std::string(name);
+    type.registeredAt = std::string(where);
+    types().emplace(type.name, &type);
+    return true;
+}
+
+const std::vector<std::string>& TypeRegistry::problems() { return registrationProblems(); }
+
+void TypeRegistry::expectLater(std::string_view name) { typesToCome().emplace(name); }
+
+std::vector<std::string> TypeRegistry::lateBoundProblems(const TypeInfo& type) {
+    std::vector<std::string> out;
+    for (const LateBoundUse& use : type.lateBound) {
+        if (const TypeInfo* target = find(use.type)) {
+            for (const std::string& field : use.fields)
+                if (!target->findField(field))
+                    out.push_back(fmt::format("{} uses the field '{}' of {}, which {} does not have", type.displayName(), field,
+                                              use.type, use.type));
+        } else if (!typesToCome().contains(use.type)) {
+            out.push_back(fmt::format("{} reaches the component type '{}' by name, which is neither registered nor expected later",
+                                      type.displayName(), use.type));
+        }
+    }
+    return out;
+}
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
     auto it = types().find(name);

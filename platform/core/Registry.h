@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -371,15 +372,24 @@ enum HookBits : std::uint32_t {
     kHookAll = ~0u,
 };
 
+/// A type that a component reaches by its registered name at run time (one that arrives with later
+/// work), and the fields of it that the component reads or writes.
+struct LateBoundUse {
+    std::string type;
+    std::vector<std::string> fields;
+};
+
 class TypeInfo {
 public:
     std::string name; ///< empty for a type that was never registered (test components)
+    std::string registeredAt; ///< "file:line" of its PW_REGISTER_COMPONENT (empty when never registered)
     int order = 0;    ///< execution order: lower runs first (awake, start, update)
     std::uint32_t hooks = kHookAll;
     std::function<std::unique_ptr<Component>()> create;
     std::function<bool(const Component&)> isInstance;
     FieldSet fields;
     std::vector<OpInfo> ops;
+    std::vector<LateBoundUse> lateBound; ///< the types it reaches by name (TypeBuilder::lateBound)
 
     [[nodiscard]] const OpInfo* findOp(std::string_view op) const;
     [[nodiscard]] const FieldInfo* findField(std::string_view field) const { return pw::findField(fields, field); }
@@ -389,7 +399,18 @@ public:
 /// All registered component types and class-level records, by name.
 class TypeRegistry {
 public:
-    static void add(TypeInfo& type);
+    /// Registers `type` under `name`, registered at `where` ("file:line"). A name taken already,
+    /// or a class registered already, is refused (the first registration stays) and recorded in
+    /// problems(): the app does not start with any.
+    static bool add(TypeInfo& type, std::string_view name, std::string_view where);
+    /// The refused registrations, each naming both places.
+    [[nodiscard]] static const std::vector<std::string>& problems();
+    /// Declares a component type that arrives with later work: late-bound uses may name it before
+    /// it is registered.
+    static void expectLater(std::string_view name);
+    /// What is wrong with the late-bound uses of `type`: a name neither registered nor expected
+    /// later (a misspelling), or a field the registered type does not have. Empty when sound.
+    [[nodiscard]] static std::vector<std::string> lateBoundProblems(const TypeInfo& type);
     [[nodiscard]] static const TypeInfo* find(std::string_view name);
     [[nodiscard]] static std::vector<const TypeInfo*> all();
 };
@@ -499,6 +520,12 @@ public:
         info_.order = value;
         return *this;
     }
+    /// Declares a type this one reaches by name at run time, with the fields it uses of it; the
+    /// scene loader checks the names (TypeRegistry::lateBoundProblems).
+    TypeBuilder& lateBound(std::string typeName, std::vector<std::string> fields = {}) {
+        info_.lateBound.push_back(LateBoundUse{std::move(typeName), std::move(fields)});
+        return *this;
+    }
     /// Takes over the fields and operations registered for a base class.
     template <class B>
     TypeBuilder& inherits() {
@@ -514,14 +541,20 @@ private:
 
 template <class T>
 struct ComponentRegistration {
-    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&),
+                          std::source_location where = std::source_location::current()) {
         TypeInfo& info = typeOf<T>();
-        info.name = name;
+        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", where.file_name(), where.line()))) return;
         TypeBuilder<T> builder(info);
         describe(builder);
-        TypeRegistry::add(info);
     }
 };
+
+/// A component type that arrives with later work, named before it is registered (late-bound uses).
+struct ComponentToCome {
+    explicit ComponentToCome(const char* name) { TypeRegistry::expectLater(name); }
+};
+#define PW_COMPONENT_TO_COME(ID, NAME) static const ::pw::ComponentToCome pwToCome_##ID(NAME)
 
 #define PW_REGISTER_COMPONENT(T) PW_REGISTER_COMPONENT_NAMED(T, #T)
 #define PW_REGISTER_COMPONENT_NAMED(T, NAME)                                              \

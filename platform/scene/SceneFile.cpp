@@ -168,6 +168,9 @@ private:
                 problem(out.path, fmt::format("{}: this component type cannot be created from a file", where));
                 continue;
             }
+            for (const std::string& late : TypeRegistry::lateBoundProblems(*cd.type)) {
+                problem(out.path, fmt::format("{}: {}", where, late));
+            }
             if (ok) out.components.push_back(std::move(cd));
         }
     }
@@ -335,6 +338,8 @@ public:
             if (!(f.seen & (1u << unsigned(Key::Type)))) return false;
             const TypeInfo* type = findType(f.typeName);
             if (!type || !type->create) return false;
+            // A late-bound use that does not check out: the full reader reports it.
+            if (!type->lateBound.empty() && !TypeRegistry::lateBoundProblems(*type).empty()) return false;
             ComponentDef cd;
             cd.type = type;
             cd.typeName = std::move(f.typeName);

@@ -3,7 +3,7 @@
 
 #include "tests/characters/GrannyWorld.h"
 
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 #include <gtest/gtest.h>
 

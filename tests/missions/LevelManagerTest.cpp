@@ -1,8 +1,10 @@
 // The level director: mission set-ups, step reactions, camera cuts, success and failure, the
-// tutorial hand-over, and hideitself. The follow and orbit cameras are stand-ins registered under
-// the names of the real components, which the director finds by name (in this test program only).
+// tutorial hand-over, and hideitself. The player camera carries the real orbit camera and a follow
+// camera that only the director switches (no start-up blink, no following).
 
 #include "missions/hideitself.h"
+#include "player/RotateAroundObject.h"
+#include "player/VehicleCamera.h"
 #include "tests/missions/MissionWorld.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +12,12 @@
 namespace pw {
 namespace {
 
-/// Stand-in for the follow camera: the director only switches it on and off.
-class FollowCameraStandIn : public Component {};
-/// Stand-in for the orbit camera: the director sets the object it circles and switches it on.
-class OrbitCameraStandIn : public Component {
+/// The follow camera with its own behaviour left out: the director only switches it on and off.
+class FollowCameraStandIn : public Utiltiy::VehicleCamera {
 public:
-    Ref<GameObject> player;
+    void start() override {}
+    void lateUpdate() override {}
 };
-PW_REGISTER_COMPONENT_NAMED(FollowCameraStandIn, "VehicleCamera") {}
-PW_REGISTER_COMPONENT_NAMED(OrbitCameraStandIn, "RotateAroundObject") { type.field("player", &OrbitCameraStandIn::player); }
 
 using Utiltiy::LevelState;
 
@@ -27,12 +26,12 @@ protected:
     void SetUp() override {
         m.build();
         follow = m.director->m_PlayerCamera->addComponent<FollowCameraStandIn>();
-        orbit = m.director->m_PlayerCamera->addComponent<OrbitCameraStandIn>();
+        orbit = m.director->m_PlayerCamera->addComponent<RotateAroundObject>();
         orbit->setEnabled(false);
     }
     test::MissionWorld m{9}; // no mission set up by the flow controller: the tests call the director
     FollowCameraStandIn* follow = nullptr;
-    OrbitCameraStandIn* orbit = nullptr;
+    RotateAroundObject* orbit = nullptr;
 };
 
 TEST_F(LevelManagerTest, MissionTwoAndThreePlaceTheActivePlayerAndCutTheCamera) {

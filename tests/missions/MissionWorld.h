@@ -13,7 +13,7 @@
 #include "platform/ui/Text.h"
 #include "shell/CLProgress.h"
 #include "shell/GameManagerMaster.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 #include <fmt/format.h>
 #include <unistd.h>

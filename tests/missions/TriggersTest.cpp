@@ -15,7 +15,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
-#include "shell/ProgressKeys.h"
+#include "util/ProgressKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "player/VehicleCamera.h"
 #include "player/camswipe.h"
 #include "player/playermanager.h"
-#include "shell/LevelState.h"
+#include "util/LevelState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -130,6 +130,14 @@ PW_REGISTER_COMPONENT(Recorder) { type.field("label", &Recorder::label).field("s
 PW_REGISTER_COMPONENT(LoadsFromUpdate) { type.field("target", &LoadsFromUpdate::target); }
 PW_REGISTER_COMPONENT(AsyncWatcher) { type.field("scene", &AsyncWatcher::scene); }
 
+/// Components that reach partners by name: a sound declaration (a type still to come, a
+/// registered type's own field), a misspelt type and a field the registered type lacks.
+class ReachesLater : public Component {};
+class ReachesMisspelt : public Component {};
+PW_COMPONENT_TO_COME(Lantern, "Lantern");
+PW_REGISTER_COMPONENT(ReachesLater) { type.lateBound("Lantern", {"wick"}).lateBound("Everything", {"flavour"}); }
+PW_REGISTER_COMPONENT(ReachesMisspelt) { type.lateBound("Lanter", {"wick"}).lateBound("Everything", {"flavor"}); }
+
 // [SECTION] fixture ------------------------------------------------------------------------------
 
 class SceneLoaderTest : public ::testing::Test {
@@ -354,6 +362,9 @@ TEST_F(SceneLoaderTest, BrokenFilesNameFileObjectComponentAndField) {
          {"scenes/Broken.json: object A: unknown key 'postion'", "scenes/Broken.json: object A: key layer: unknown layer 'Sky'",
           "scenes/Broken.json: object A/B: key keep: only root objects can be kept across loads"}},
         {"not a scene", R"([1, 2])", {"scenes/Broken.json: expected {\"objects\": [...]}, got a list"}},
+        {"late-bound partners", R"({"objects": [{"name": "A", "components": [{"type": "ReachesLater"}, {"type": "ReachesMisspelt"}]}]})",
+         {"scenes/Broken.json: object A: component ReachesMisspelt: ReachesMisspelt reaches the component type 'Lanter' by name, which is neither registered nor expected later",
+          "scenes/Broken.json: object A: component ReachesMisspelt: ReachesMisspelt uses the field 'flavor' of Everything, which Everything does not have"}},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);

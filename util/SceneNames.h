@@ -1,0 +1,9 @@
+#pragma once
+// Names of the scenes the game loads by name (the build list in scenes/build.json gives the rest by index).
+
+namespace pw::scenes {
+
+/// The mission scene: every career mission and the free mode play in it.
+inline constexpr const char* kMission = "CrazyLevelScene";
+
+} // namespace pw::scenes
