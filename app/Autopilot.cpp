@@ -7,6 +7,7 @@
 #include "app/autopilot/Bot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "util/SceneNames.h"
 
 #include <fmt/format.h>
 
@@ -49,7 +50,7 @@ void Autopilot::State::tick() {
         menu();
     } else if (scene == kSelection) {
         selection();
-    } else if (scene == kMissionScene) {
+    } else if (scene == scenes::kMission) {
         missionScene();
     } else {
         enterStage("loading", fmt::format("screen {}", scene.empty() ? "(loading)" : scene));

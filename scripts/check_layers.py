@@ -175,14 +175,19 @@ def read_libraries(root, order):
 
 def owner_of(path, libraries):
     """The library a project file belongs to: the one listing its source (a header goes with its
-    .cpp), else the only library of its folder; None when that is not clear."""
+    .cpp), else the only library of its folder, else the only one with sources beside it; None
+    when that is not clear."""
     folder, name = os.path.split(path)
     stem = os.path.splitext(path)[0]
     here = [lib for lib in libraries if folder == lib.folder or folder.startswith(lib.folder + "/")]
     for lib in here:
         if any(os.path.splitext(f"{lib.folder}/{s}")[0] == stem for s in lib.sources):
             return lib
-    return here[0] if len(here) == 1 else None
+    if len(here) == 1:
+        return here[0]
+    # A header of its own (no .cpp beside it) goes with the one library that has sources in its folder.
+    beside = [lib for lib in here if any(os.path.dirname(f"{lib.folder}/{s}") == folder for s in lib.sources)]
+    return beside[0] if len(beside) == 1 else None
 
 
 def check_links(root, libraries, report):

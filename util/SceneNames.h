@@ -3,7 +3,7 @@
 
 namespace pw::scenes {
 
-/// The mission scene: every career mission and the free mode play in it.
+/// The mission scene: the five family missions and the search task with granny play in it.
 inline constexpr const char* kMission = "CrazyLevelScene";
 
 } // namespace pw::scenes

@@ -8,7 +8,6 @@ namespace pw::autopilot {
 
 inline constexpr const char* kMainMenu = "MainMenu";
 inline constexpr const char* kSelection = "VehicleSelection";
-inline constexpr const char* kMissionScene = "CrazyLevelScene";
 inline constexpr int kMissions = 5;
 /// The mission during which the bot opens the tutorial and plays the search task, as a new
 /// player meets its button first; the mission itself is then played from its start.
