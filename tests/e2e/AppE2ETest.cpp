@@ -26,21 +26,6 @@ protected:
 
     RunResult run(const std::string& args) { return e2e::runPellworth(PELLWORTH_BINARY, args, dir_, {.timeoutSeconds = 120}); }
 
-    /// Runs that draw (screenshots) load the GL driver, and Mesa leaves allocations behind when it
-    /// unloads at exit, reported from an unknown module. Under the sanitizers those runs keep the
-    /// address and UB checks but skip the leak check.
-    RunResult runDrawing(const std::string& args) {
-        const char* old = std::getenv("ASAN_OPTIONS");
-        std::string saved = old ? old : "";
-        setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
-        RunResult r = run(args);
-        if (old)
-            setenv("ASAN_OPTIONS", saved.c_str(), 1);
-        else
-            unsetenv("ASAN_OPTIONS");
-        return r;
-    }
-
     e2e::ScratchDir dir_{"app"};
 };
 
@@ -165,7 +150,7 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script);
         std::string args = "--headless --scene DemoMenu --events - --script " + file("bad.jsonl", c.script);
-        RunResult r = std::string(c.script).find("screenshot") == std::string::npos ? run(args) : runDrawing(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 3) << r.err;
         auto errors = r.eventsOf("error");
         ASSERT_EQ(errors.size(), 1u) << r.out;
@@ -232,10 +217,10 @@ TEST_F(AppE2ETest, LogLevelChoosesWhatStderrShowsAndTheEventsKeepEveryLine) {
 TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {
     std::filesystem::path shot = dir_.path() / "menu.png";
     std::filesystem::path scripted = dir_.path() / "scripted.png";
-    RunResult r = runDrawing("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
+    RunResult r = run("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    RunResult s = runDrawing("--headless --scene DemoMenu --script " +
-                             file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
+    RunResult s = run("--headless --scene DemoMenu --script " +
+                      file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
     EXPECT_EQ(s.exitCode, 0) << s.err;
     for (const auto& png : {shot, scripted}) {
         std::ifstream in(png, std::ios::binary);
