@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,10 @@ TEST_F(AppE2ETest, TheSeedDrivesTheGamesRandomDraws) {
     EXPECT_EQ(a.out, again.out) << "the same seed repeats the run";
     EXPECT_NE(a.values("SlowRotate.rotateSpeed"), other.values("SlowRotate.rotateSpeed"));
     EXPECT_NE(a.values("Fan"), other.values("Fan")) << "another spin leaves the fan turned otherwise";
+    // 30 frames of 1/60 s at that speed about the fan's own z axis.
+    ASSERT_EQ(a.values("Fan").size(), 1u) << a.out;
+    const float turned = a.values("Fan")[0]["rotation"][2].get<float>();
+    EXPECT_NEAR(std::remainder(turned - speed * 0.5f, 360.0f), 0.0f, 0.01f) << a.out;
 }
 
 struct BadScript {
