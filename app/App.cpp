@@ -21,8 +21,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #ifndef PELLWORTH_SOURCE_SCENES
@@ -62,10 +64,10 @@ App::~App() {
     store_.reset();
     if (logSink_) Log::removeSink(logSink_);
     if (world_ && eventListener_) world_->events().unlisten(eventListener_);
-    if (events_) {
-        std::fflush(events_);
-        if (eventsOwned_) std::fclose(events_);
-    }
+    // The last events (the scene's teardown) go out here; a failure can only be said, the exit
+    // code is given already.
+    flushEvents();
+    if (events_ && eventsOwned_ && std::fclose(events_) != 0 && !eventsFailed_) eventsWriteFailed();
 }
 
 std::filesystem::path App::findScenesDir(const AppOptions& options) {
@@ -176,7 +178,8 @@ int App::loop() {
         world.frame(frontend_->frameSeconds());
         frontend_->present(world);
         ++frames;
-        if (events_) std::fflush(events_);
+        flushEvents();
+        if (eventsFailed_) return kExitUsage;
         if (script_ && script_->failed()) return kExitScript;
         if (autopilot_ && autopilot_->failed()) return kExitScript;
         if (world.app().quitRequested()) break;
@@ -210,9 +213,10 @@ int App::run() {
             eventsOwned_ = true;
         }
         eventListener_ = world.events().listen([this](const Json& e) {
+            if (eventsFailed_) return;
             std::string line = e.dump(-1, ' ', false, Json::error_handler_t::replace);
             line += '\n';
-            std::fwrite(line.data(), 1, line.size(), events_);
+            if (std::fwrite(line.data(), 1, line.size(), events_) != line.size()) eventsWriteFailed();
         });
         // Every line goes to the events, whatever stderr shows.
         logSink_ = Log::addSink([&world](LogLevel level, std::string_view text) {
@@ -259,7 +263,21 @@ int App::run() {
         }
     }
     if (store_) store_->commit();
-    return code;
+    flushEvents();
+    return eventsFailed_ && code == kExitOk ? kExitUsage : code;
+}
+
+void App::flushEvents() {
+    if (events_ && !eventsFailed_ && std::fflush(events_) != 0) eventsWriteFailed();
+}
+
+void App::eventsWriteFailed() {
+    // Said once, straight to stderr: a log line would come back here as an event. The run stops
+    // at the end of this frame, since every event after this one would be lost too.
+    const int error = errno;
+    eventsFailed_ = true;
+    std::cerr << fmt::format("pellworth: cannot write events to {} ({})\n", options_.events == "-" ? "stdout" : options_.events,
+                             std::strerror(error));
 }
 
 bool App::wantsScreenshots() const { return !options_.screenshot.empty() || scriptShoots_; }

@@ -50,6 +50,10 @@ private:
     void createFrontend();
     /// Whether the run needs pictures (--screenshot or a script screenshot line).
     [[nodiscard]] bool wantsScreenshots() const;
+    /// Flushes the events file; a failure ends the run (eventsWriteFailed).
+    void flushEvents();
+    /// A write of the events failed: one message on stderr, no more writes, a usage exit code.
+    void eventsWriteFailed();
 
     AppOptions options_;
     std::unique_ptr<World> world_;
@@ -68,6 +72,7 @@ private:
     bool scriptShoots_ = false; ///< the script has a screenshot line
     std::FILE* events_ = nullptr;
     bool eventsOwned_ = false;
+    bool eventsFailed_ = false; ///< a write failed: no more writes, and the run ends with kExitUsage
     int eventListener_ = 0;
     int logSink_ = 0;
     int storeSystem_ = 0;

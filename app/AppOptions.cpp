@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <ostream>
 
 #ifndef PELLWORTH_VERSION
@@ -52,6 +53,16 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     if (!seed.empty()) out.seed = std::stoull(seed);
     if (out.autoplay && !out.script.empty()) {
         stdErr << "pellworth: --autoplay and --script both drive the input; use one of them\n";
+        return kExitUsage;
+    }
+    // A directory opens as a stream that reads nothing: it would run as an empty script.
+    std::error_code ec;
+    if (!out.script.empty() && std::filesystem::is_directory(out.script, ec)) {
+        stdErr << "pellworth: --script " << out.script << ": is a directory, not a script file\n";
+        return kExitUsage;
+    }
+    if (!out.scenesDir.empty() && !std::filesystem::is_directory(out.scenesDir, ec)) {
+        stdErr << "pellworth: --scenes-dir " << out.scenesDir << ": no such directory\n";
         return kExitUsage;
     }
     return std::nullopt;

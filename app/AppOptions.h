@@ -25,7 +25,8 @@ struct AppOptions {
     LogLevel logLevel = LogLevel::Info; ///< the lowest level shown on stderr (the events file has every line)
 };
 
-/// Exit codes of the app.
+/// Exit codes of the app. kExitUsage also ends a run whose events cannot be written (the file
+/// cannot be opened, or a write fails, as on a full disk).
 enum ExitCode : int { kExitOk = 0, kExitSceneProblem = 1, kExitUsage = 2, kExitScript = 3 };
 
 /// Parses argv into `out`. Returns an exit code when the app should stop at once (--help and

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +198,13 @@ Script readScript(std::string_view text, std::string file) {
 }
 
 Script readScriptFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        Script s;
+        s.file = path;
+        s.errors.push_back(fmt::format("{}: cannot read the script (it is a directory)", path));
+        return s;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Script s;

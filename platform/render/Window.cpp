@@ -13,7 +13,48 @@
 #include <chrono>
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PW_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PW_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PW_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace pw {
+
+#ifdef PW_LEAK_CHECKED
+namespace {
+
+// The GL driver keeps a few allocations until the process ends, and SDL unloads it when video
+// stops, so the leak check at exit would see them from code that is gone, with no module name to
+// suppress them by. In the sanitizer builds the driver's libraries stay loaded to the end: their
+// leaks keep their names and cmake/lsan.supp suppresses them.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : {"/dri/", "mesa", "gallium", "libglapi", "libEGL", "libGLX", "libGL.so", "libLLVM"}) {
+                if (std::strstr(name, part)) {
+                    // A second reference that is never dropped; RTLD_NOLOAD loads nothing new.
+                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+#endif
 
 struct Window::Impl {
     WindowSettings settings;
@@ -214,6 +255,9 @@ void Window::close() {
     d.renderer.reset();
     for (auto& [id, c] : d.controllers) SDL_GameControllerClose(c);
     d.controllers.clear();
+#ifdef PW_LEAK_CHECKED
+    if (d.context) keepGlDriverLoaded();
+#endif
     if (d.context) SDL_GL_DeleteContext(d.context);
     d.context = nullptr;
     if (d.window) SDL_DestroyWindow(d.window);

@@ -62,7 +62,11 @@ void SceneLibrary::readBuildList() {
     };
     std::string error;
     auto text = readFile(root_ / "build.json", error);
-    if (!text) return fail(error);
+    if (!text) {
+        // Not there at all: the directory as it was given, so a mistyped path shows as typed.
+        label = (root_ / "build.json").string();
+        return fail(error);
+    }
     Json j;
     try {
         j = Json::parse(*text);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,21 +26,6 @@ protected:
     std::string file(const std::string& name, const std::string& text) { return dir_.write(name, text).string(); }
 
     RunResult run(const std::string& args) { return e2e::runPellworth(PELLWORTH_BINARY, args, dir_, {.timeoutSeconds = 120}); }
-
-    /// Runs that draw (screenshots) load the GL driver, and Mesa leaves allocations behind when it
-    /// unloads at exit, reported from an unknown module. Under the sanitizers those runs keep the
-    /// address and UB checks but skip the leak check.
-    RunResult runDrawing(const std::string& args) {
-        const char* old = std::getenv("ASAN_OPTIONS");
-        std::string saved = old ? old : "";
-        setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
-        RunResult r = run(args);
-        if (old)
-            setenv("ASAN_OPTIONS", saved.c_str(), 1);
-        else
-            unsetenv("ASAN_OPTIONS");
-        return r;
-    }
 
     e2e::ScratchDir dir_{"app"};
 };
@@ -106,6 +92,50 @@ TEST_F(AppE2ETest, EventsGoToAFileAndTheRunStopsAtTheFrameLimit) {
     EXPECT_THAT(first + all, HasSubstr(R"("name":"DemoLevel","index":)"));
 }
 
+TEST_F(AppE2ETest, AFailedEventWriteEndsTheRunWithOneMessage) {
+    // No frame limit: without the failure the menu would run until the runner's timeout.
+    RunResult r = run("--headless --scene DemoMenu --events /dev/full");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    const std::string message = "cannot write events to /dev/full (No space left on device)";
+    ASSERT_THAT(r.err, HasSubstr(message));
+    EXPECT_EQ(r.err.find(message), r.err.rfind(message)) << "said once: " << r.err;
+}
+
+TEST_F(AppE2ETest, AMissingScenesDirectoryIsNamedAsGiven) {
+    // Through the environment the path reaches the build list as it is (no option check).
+    setenv("PELLWORTH_SCENES", "/nonexistent/scenes", 1);
+    RunResult r = run("--headless");
+    unsetenv("PELLWORTH_SCENES");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("/nonexistent/scenes/build.json: cannot read the file"));
+}
+
+TEST_F(AppE2ETest, TheSeedDrivesTheGamesRandomDraws) {
+    // SlowRotate draws its spin from the world's random numbers when the scene starts.
+    const std::string scenes = (dir_.path() / "scenes").string();
+    file("scenes/build.json", R"({"scenes": ["Spin"]})");
+    file("scenes/Spin.json", R"({"objects": [{"name": "Fan", "components": [{"type": "SlowRotate"}]}]})");
+    std::string script = file("spin.jsonl", "{\"frames\": 30}\n{\"inspect\": \"SlowRotate.rotateSpeed\"}\n"
+                                            "{\"inspect\": \"Fan\"}\n{\"quit\": true}\n");
+    auto spin = [&](int seed) {
+        RunResult r = run("--headless --scenes-dir " + scenes + " --seed " + std::to_string(seed) + " --events - --script " + script);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    };
+    RunResult a = spin(7), again = spin(7), other = spin(8);
+    ASSERT_EQ(a.values("SlowRotate.rotateSpeed").size(), 1u) << a.out;
+    const float speed = a.values("SlowRotate.rotateSpeed")[0].get<float>();
+    EXPECT_GE(speed, -60.0f);
+    EXPECT_LE(speed, 60.0f);
+    EXPECT_EQ(a.out, again.out) << "the same seed repeats the run";
+    EXPECT_NE(a.values("SlowRotate.rotateSpeed"), other.values("SlowRotate.rotateSpeed"));
+    EXPECT_NE(a.values("Fan"), other.values("Fan")) << "another spin leaves the fan turned otherwise";
+    // 30 frames of 1/60 s at that speed about the fan's own z axis.
+    ASSERT_EQ(a.values("Fan").size(), 1u) << a.out;
+    const float turned = a.values("Fan")[0]["rotation"][2].get<float>();
+    EXPECT_NEAR(std::remainder(turned - speed * 0.5f, 360.0f), 0.0f, 0.01f) << a.out;
+}
+
 struct BadScript {
     const char* script;
     const char* message;
@@ -125,7 +155,7 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script);
         std::string args = "--headless --scene DemoMenu --events - --script " + file("bad.jsonl", c.script);
-        RunResult r = std::string(c.script).find("screenshot") == std::string::npos ? run(args) : runDrawing(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 3) << r.err;
         auto errors = r.eventsOf("error");
         ASSERT_EQ(errors.size(), 1u) << r.out;
@@ -139,15 +169,20 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
 
 TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
     struct Case {
-        const char* args;
-        const char* message;
+        std::string args;
+        std::string message;
     };
+    const std::string scratch = dir_.path().string();
     for (const Case& c : std::vector<Case>{{"--bogus", "--bogus"},
                                            {"--frames lots", "--frames"},
                                            {"--seed -3", "--seed"},
                                            {"--autoplay --script x.jsonl", "use one of them"},
                                            {"--log-level loud", "loud not in {debug,info,warning,error}"},
-                                           {"-v --log-level info", "excludes"}}) {
+                                           {"-v --log-level info", "excludes"},
+                                           {"--headless --script " + scratch, "--script " + scratch + ": is a directory"},
+                                           {"--headless --scenes-dir /nonexistent", "--scenes-dir /nonexistent: no such directory"},
+                                           {"--check-scenes --scenes-dir /nonexistent", "--scenes-dir /nonexistent: no such directory"},
+                                           {"--headless --scene DemoMenu --events " + scratch, "cannot write events to " + scratch}}) {
         SCOPED_TRACE(c.args);
         RunResult r = run(c.args);
         EXPECT_EQ(r.exitCode, 2);
@@ -187,10 +222,10 @@ TEST_F(AppE2ETest, LogLevelChoosesWhatStderrShowsAndTheEventsKeepEveryLine) {
 TEST_F(AppE2ETest, AHeadlessRunDrawsItsScreenshotOffscreen) {
     std::filesystem::path shot = dir_.path() / "menu.png";
     std::filesystem::path scripted = dir_.path() / "scripted.png";
-    RunResult r = runDrawing("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
+    RunResult r = run("--headless --scene DemoMenu --frames 5 --screenshot " + shot.string());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    RunResult s = runDrawing("--headless --scene DemoMenu --script " +
-                             file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
+    RunResult s = run("--headless --scene DemoMenu --script " +
+                      file("shot.jsonl", "{\"frames\": 2}\n{\"screenshot\": \"" + scripted.string() + "\"}\n"));
     EXPECT_EQ(s.exitCode, 0) << s.err;
     for (const auto& png : {shot, scripted}) {
         std::ifstream in(png, std::ios::binary);

@@ -25,11 +25,6 @@
 #include <functional>
 #include <memory>
 
-// Under the asan preset: Mesa's llvmpipe driver leaves a few allocations behind when it is
-// unloaded at exit (strdup'ed names, in code that is gone by the time the leak check runs), which
-// this program cannot free or suppress by module name. Address and undefined-behaviour checks stay on.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace pw {
 namespace {
 
