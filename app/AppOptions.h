@@ -25,8 +25,9 @@ struct AppOptions {
     LogLevel logLevel = LogLevel::Info; ///< the lowest level shown on stderr (the events file has every line)
 };
 
-/// Exit codes of the app.
-enum ExitCode : int { kExitOk = 0, kExitSceneProblem = 1, kExitUsage = 2, kExitScript = 3 };
+/// Exit codes of the app (listed in --help and the README). kExitStore: the progress store could
+/// not be opened, or changes were still unsaved at quit; it wins over the other codes.
+enum ExitCode : int { kExitOk = 0, kExitSceneProblem = 1, kExitUsage = 2, kExitScript = 3, kExitStore = 4 };
 
 /// Parses argv into `out`. Returns an exit code when the app should stop at once (--help and
 /// --version: 0; a bad option or value: 2, with the message written to `err`).
