@@ -49,7 +49,18 @@ std::filesystem::path executableDir() {
 App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
-    // Services go before the World they plug into; the store commits what is left as it closes.
+    (void)tearDown();
+    if (logSink_) Log::removeSink(logSink_);
+    if (world_ && eventListener_) world_->events().unlisten(eventListener_);
+    // The last events (the scene's teardown) go out here; a failure can only be said, the exit
+    // code is given already.
+    flushEvents();
+    if (events_ && eventsOwned_ && std::fclose(events_) != 0 && !eventsFailed_) eventsWriteFailed();
+}
+
+bool App::tearDown() {
+    // Services go before the World they plug into. The scenes go before the store: their destroy
+    // hooks may still save progress.
     script_.reset();
     autopilot_.reset();
     scenes_.reset();
@@ -61,13 +72,26 @@ App::~App() {
     ui_.reset();
     input_.reset();
     if (storeSystem_ && world_) world_->removeSystem(storeSystem_);
+    storeSystem_ = 0;
+    if (!store_) return true;
+    // The last try; the store says what it could not save as it closes.
+    const bool saved = store_->commit();
+    if (!saved)
+        std::cerr << fmt::format("pellworth: {} change{} to your progress could not be saved to {} ({})\n",
+                                 store_->pendingChanges(), store_->pendingChanges() == 1 ? "" : "s",
+                                 store_->file().string(), store_->saveError());
     store_.reset();
-    if (logSink_) Log::removeSink(logSink_);
-    if (world_ && eventListener_) world_->events().unlisten(eventListener_);
-    // The last events (the scene's teardown) go out here; a failure can only be said, the exit
-    // code is given already.
-    flushEvents();
-    if (events_ && eventsOwned_ && std::fclose(events_) != 0 && !eventsFailed_) eventsWriteFailed();
+    return saved;
+}
+
+void App::showStoreState() {
+    if (!ui_) return;
+    const std::string& why = store_->saveError();
+    if (why.empty()) {
+        ui_->clearNotice();
+        return;
+    }
+    ui_->showNotice(fmt::format("Your progress cannot be saved: {}. The game keeps trying; free some disk space.", why));
 }
 
 std::filesystem::path App::findScenesDir(const AppOptions& options) {
@@ -99,14 +123,18 @@ int App::checkScenes() {
     return kExitOk;
 }
 
-bool App::createServices(std::string& error) {
+int App::createServices(std::string& error) {
     World& world = *world_;
     // Store: the player's progress. Committed at every frame's end (after scene loads) and at quit.
     std::filesystem::path dataDir = options_.dataDir.empty() ? Store::defaultDirectory() : std::filesystem::path(options_.dataDir);
     store_ = Store::open(dataDir, &world.events(), &error);
-    if (!store_) return false;
+    if (!store_) return kExitStore;
     world.services().provide(store_.get());
-    storeSystem_ = world.addSystem(Phase::EndFrame, [this](World&) { store_->commit(); }, 100);
+    // A failing save puts a notice on screen until saving works again (the store keeps trying).
+    storeSystem_ = world.addSystem(Phase::EndFrame, [this](World&) {
+        store_->commit();
+        showStoreState();
+    }, 100);
 
     // Input: the window and the script feed it; it provides itself.
     input_ = std::make_unique<Input>(world);
@@ -120,7 +148,7 @@ bool App::createServices(std::string& error) {
     scenes_ = std::make_unique<SceneManager>(world, findScenesDir(options_));
     if (!scenes_->library().buildListErrors().empty()) {
         error = scenes_->library().buildListErrors().front();
-        return false;
+        return kExitSceneProblem;
     }
 
     // UI (after Input: it registers its hit test there), ads, audio and animation; each adds its
@@ -148,7 +176,7 @@ bool App::createServices(std::string& error) {
                              if (auto* mover = o.getComponent<CharacterMover>()) mover->move(delta);
                          }});
 
-    return true;
+    return kExitOk;
 }
 
 int App::startScene() {
@@ -239,9 +267,9 @@ int App::run() {
     }
 
     std::string error;
-    if (!createServices(error)) {
+    if (int code = createServices(error); code != kExitOk) {
         std::cerr << fmt::format("pellworth: {}\n", error);
-        return kExitSceneProblem;
+        return code;
     }
     createFrontend();
     if (!frontend_) return kExitUsage;
@@ -262,7 +290,8 @@ int App::run() {
             code = kExitSceneProblem;
         }
     }
-    if (store_) store_->commit();
+    // Progress that could not be saved is the player's lost session: that outweighs any other outcome.
+    if (!tearDown()) return kExitStore;
     flushEvents();
     return eventsFailed_ && code == kExitOk ? kExitUsage : code;
 }

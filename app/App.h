@@ -42,8 +42,12 @@ public:
 
 private:
     int checkScenes();
-    /// Creates the platform services; false (with `error`) when one cannot start.
-    bool createServices(std::string& error);
+    /// Ends the scenes and the services, the store last; false when progress could not be saved.
+    bool tearDown();
+    /// The on-screen notice while the store cannot save.
+    void showStoreState();
+    /// Creates the platform services; the exit code (with `error`) when one cannot start.
+    int createServices(std::string& error);
     int startScene();
     int loop();
     /// The window, a hidden one for headless screenshots, or none.

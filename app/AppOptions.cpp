@@ -14,6 +14,8 @@ namespace pw {
 std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostream& stdOut,
                                 std::ostream& stdErr) {
     CLI::App app{"Pellworth: a family-life game. Without --headless it opens a 1280x720 window.", "pellworth"};
+    app.footer("Exit codes: 0 done; 1 a scene problem; 2 a bad option; 3 a script line or an autoplay stage failed; "
+               "4 the progress could not be saved (the store cannot be opened, or changes were still unsaved at quit)");
     app.set_version_flag("--version", "pellworth " PELLWORTH_VERSION);
     app.add_flag("--headless", out.headless, "No window: fixed frame time (1/60 s), as fast as possible");
     app.add_option("--scene", out.scene, "Start in this scene (name or build index) instead of build index 0");

@@ -25,9 +25,11 @@ struct AppOptions {
     LogLevel logLevel = LogLevel::Info; ///< the lowest level shown on stderr (the events file has every line)
 };
 
-/// Exit codes of the app. kExitUsage also ends a run whose events cannot be written (the file
-/// cannot be opened, or a write fails, as on a full disk).
-enum ExitCode : int { kExitOk = 0, kExitSceneProblem = 1, kExitUsage = 2, kExitScript = 3 };
+/// Exit codes of the app (listed in --help and the README). kExitUsage also ends a run whose
+/// events cannot be written (the file cannot be opened, or a write fails, as on a full disk).
+/// kExitStore: the progress store could not be opened, or changes were still unsaved at quit; it
+/// wins over the other codes.
+enum ExitCode : int { kExitOk = 0, kExitSceneProblem = 1, kExitUsage = 2, kExitScript = 3, kExitStore = 4 };
 
 /// Parses argv into `out`. Returns an exit code when the app should stop at once (--help and
 /// --version: 0; a bad option or value: 2, with the message written to `err`).

@@ -44,7 +44,16 @@ void GameManagerMaster::start() {
     world().app().requestOrientation("LandscapeLeft");
     world().setTimeScale(1);
     Store* s = store();
+    // A missing "Level", or one of another type (the store warns), is the first mission. An index
+    // below 0 has no mission and would leave the player in an empty scene: it starts mission 1,
+    // whose completion stores a usable index again. Indices past the last mission stay as they
+    // are: the game's state after mission 5, left through the pause menu.
     levelId = s ? s->getInt(keys::Level) : 0;
+    if (levelId < 0) {
+        logWarning("GameManagerMaster: stored mission index \"Level\" = {} is not a mission; playing mission 1",
+                   levelId);
+        levelId = 0;
+    }
     setUpMission();
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 // [SECTION] index
 //   durability   why WAL, which sync level, the exclusive lock
@@ -139,6 +140,40 @@ int queryText(sqlite3* db, const char* sql, std::string& out) {
     return rc;
 }
 
+// Whether kv is our table: exactly our columns, in order, keyed by `key`. A kv written by another
+// tool can have the columns but no key, and then every save would add a second row for the key.
+// Leaves `why` empty when the layout is ours.
+int checkLayout(sqlite3* db, const std::string& kind, std::string& why) {
+    if (kind != "table") {
+        why = fmt::format("kv is a {}, not a table", kind);
+        return SQLITE_OK;
+    }
+    static constexpr const char* kColumns[] = {"key", "type", "ival", "fval", "sval"};
+    int rc = SQLITE_OK;
+    Stmt s = prepare(db, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", rc);
+    if (rc != SQLITE_OK) return rc;
+    std::vector<std::string> columns;
+    bool keyed = true;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        const bool isKey = columns.empty();
+        // pk is the column's place in the primary key, 0 for a column outside it.
+        if (sqlite3_column_int(s.get(), 1) != (isKey ? 1 : 0)) keyed = false;
+        columns.emplace_back(name ? name : "");
+    }
+    if (rc != SQLITE_DONE) return rc;
+    bool same = columns.size() == std::size(kColumns);
+    for (std::size_t i = 0; same && i < columns.size(); ++i) same = columns[i] == kColumns[i];
+    if (!same) {
+        std::string list;
+        for (auto& c : columns) list += (list.empty() ? "" : ", ") + c;
+        why = fmt::format("kv has the columns ({}), not (key, type, ival, fval, sval)", list);
+    } else if (!keyed) {
+        why = "kv is not keyed by its key column (no primary key on key), so a key could be stored twice";
+    }
+    return SQLITE_OK;
+}
+
 // Reads one row of kv into the cache; false when this version cannot understand it.
 bool loadRow(sqlite3_stmt* s, Cache& cache) {
     auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -203,8 +238,9 @@ Attempt connect(const fs::path& file, Connection& out, Cache* load) {
     if ((rc = queryText(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", kind)) != SQLITE_OK)
         return failure(db, rc);
     if (!kind.empty()) {
-        Stmt probe = prepare(db, "SELECT key, type, ival, fval, sval FROM kv", rc);
-        if (rc != SQLITE_OK) return {Outcome::Damaged, std::string("unknown layout: ") + sqlite3_errmsg(db)};
+        std::string layout;
+        if ((rc = checkLayout(db, kind, layout)) != SQLITE_OK) return failure(db, rc);
+        if (!layout.empty()) return {Outcome::Damaged, "unknown layout: " + layout};
     }
 
     // When the journal cannot be switched (e.g. no right to create the -wal file), SQLite keeps the
@@ -333,6 +369,8 @@ double shortestDouble(float value) {
     return out;
 }
 
+std::string changes(std::size_t n) { return fmt::format("{} change{}", n, n == 1 ? "" : "s"); }
+
 } // namespace
 
 // [SECTION] store
@@ -345,13 +383,15 @@ struct Store::Impl {
     Cache cache;
     KeySet dirty;           // keys whose cache entry (or absence) is not on disk yet
     bool wipe = false;      // deleteAll since the last commit: clear the table first
-    std::string lastError;  // the failure already logged, so a full disk is not reported every frame
+    std::string lastError;  // the failure already told, so a full disk is not reported every frame
+    KeySet mistyped;        // keys read as another type, already warned about
 
     void markDirty(std::string_view key) {
         if (dirty.find(key) == dirty.end()) dirty.emplace(key);
     }
 
     void set(std::string_view key, Value value) {
+        if (auto m = mistyped.find(key); m != mistyped.end()) mistyped.erase(m);
         if (auto it = cache.find(key); it != cache.end())
             it->second = std::move(value);
         else
@@ -397,7 +437,7 @@ struct Store::Impl {
 
     bool run(sqlite3_stmt* s, std::string& why) {
         int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) why = sqlite3_errmsg(conn.db.get());
+        if (rc != SQLITE_DONE) why = failure(conn.db.get(), rc).reason;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE;
@@ -436,20 +476,47 @@ struct Store::Impl {
         return false;
     }
 
+    std::size_t pending() const { return dirty.size() + (wipe ? 1 : 0); }
+
+    // A failure is told once when it begins (and again if its reason changes), not every frame;
+    // the frame loop keeps calling commit, so saving resumes by itself once the disk takes writes.
     bool commit(bool checkFile) {
         if (!checkFile && dirty.empty() && !wipe) return true;  // a frame without writes costs nothing
         std::string why;
+        const std::size_t queued = pending();
         bool ok = ensureFileInPlace(why) && writeQueued(why);
         if (ok) {
-            if (!lastError.empty()) logInfo("store: {} is saved again", file.string());
+            if (!lastError.empty()) {
+                logInfo("store: {} is saved again ({} written)", file.string(), changes(queued));
+                if (events) events->emit("store_resumed", {{"file", file.string()}, {"written", queued}});
+            }
             lastError.clear();
             return true;
         }
-        if (why != lastError)
-            logError("store: cannot save to {}: {}; keeping {} changes queued for the next try", file.string(),
-                     why, dirty.size() + (wipe ? 1 : 0));
+        if (why != lastError) {
+            logError("store: cannot save the progress to {}: {}; keeping {} queued and trying again every frame",
+                     file.string(), why, changes(pending()));
+            if (events)
+                events->emit("store_error", {{"file", file.string()}, {"reason", why}, {"pending", pending()}});
+        }
         lastError = std::move(why);
         return false;
+    }
+
+    // A value of another type than the one asked for is a row the caller cannot use: it reads as
+    // the default, with a warning once per key (until the key is written again).
+    template <class T>
+    const T* typed(std::string_view key, const char* wanted) {
+        auto it = cache.find(key);
+        if (it == cache.end()) return nullptr;
+        if (auto* v = std::get_if<T>(&it->second)) return v;
+        if (mistyped.find(key) == mistyped.end()) {
+            static constexpr const char* kNames[] = {"an integer", "a number", "a string"};
+            logWarning("store {}: key '{}' holds {}, not {}; reading the default instead", file.string(), key,
+                       kNames[it->second.index()], wanted);
+            mistyped.emplace(key);
+        }
+        return nullptr;
     }
 };
 
@@ -457,8 +524,8 @@ Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Store::~Store() {
     if (!impl_->commit(true))
-        logError("store: closing {} with {} changes that could not be saved", impl_->file.string(),
-                 pendingChanges());
+        logError("store: closing {} with {} that could not be saved ({})", impl_->file.string(),
+                 changes(pendingChanges()), impl_->lastError);
 }
 
 std::unique_ptr<Store> Store::open(const fs::path& dir, EventStream* events, std::string* error) {
@@ -488,24 +555,18 @@ fs::path Store::defaultDirectory() {
 }
 
 int Store::getInt(std::string_view key, int def) const {
-    auto it = impl_->cache.find(key);
-    if (it == impl_->cache.end()) return def;
-    auto* v = std::get_if<int>(&it->second);
+    auto* v = impl_->typed<int>(key, "an integer");
     return v ? *v : def;
 }
 
 float Store::getFloat(std::string_view key, float def) const {
-    auto it = impl_->cache.find(key);
-    if (it == impl_->cache.end()) return def;
-    auto* v = std::get_if<float>(&it->second);
+    auto* v = impl_->typed<float>(key, "a number");
     return v ? *v : def;
 }
 
 std::string Store::getString(std::string_view key, std::string def) const {
-    auto it = impl_->cache.find(key);
-    if (it == impl_->cache.end()) return def;
-    auto* v = std::get_if<std::string>(&it->second);
-    return v ? *v : def;
+    auto* v = impl_->typed<std::string>(key, "a string");
+    return v ? *v : std::move(def);
 }
 
 bool Store::hasKey(std::string_view key) const { return impl_->cache.find(key) != impl_->cache.end(); }
@@ -535,13 +596,16 @@ void Store::deleteKey(std::string_view key) {
 void Store::deleteAll() {
     impl_->cache.clear();
     impl_->dirty.clear();
+    impl_->mistyped.clear();
     impl_->wipe = true;
     if (impl_->events && impl_->events->hasListeners()) impl_->events->emit("delete_all", Json::object());
 }
 
 bool Store::commit() { return impl_->commit(false); }
 
-std::size_t Store::pendingChanges() const { return impl_->dirty.size() + (impl_->wipe ? 1 : 0); }
+std::size_t Store::pendingChanges() const { return impl_->pending(); }
+
+const std::string& Store::saveError() const { return impl_->lastError; }
 
 const fs::path& Store::file() const { return impl_->file; }
 

@@ -230,6 +230,39 @@ void Ui::build(World&) {
     drawList_.commands.insert(drawList_.commands.end(), std::make_move_iterator(gui_.commands.begin()),
                               std::make_move_iterator(gui_.commands.end()));
     gui_.clear();
+    drawNotice();
+}
+
+// [SECTION] notice ---------------------------------------------------------------------------------
+
+void Ui::showNotice(std::string text) {
+    if (text == notice_) return;
+    notice_ = std::move(text);
+    world_.events().emit("notice", {{"text", notice_}, {"active", !notice_.empty()}});
+}
+
+void Ui::clearNotice() { showNotice({}); }
+
+void Ui::drawNotice() {
+    if (notice_.empty()) return;
+    const float s = scale();
+    const UiRect safe = safeRect();
+    const float width = std::min(safe.width - 16 * s, 900 * s);
+    const UiRect banner{safe.x + (safe.width - width) / 2, safe.y + 8 * s, width, 64 * s};
+    UiDrawCommand back;
+    back.kind = UiDrawCommand::Kind::Rect;
+    back.rect = banner;
+    back.color = {0.55f, 0.08f, 0.06f, 0.92f};
+    back.cornerRadius = 10 * s;
+    drawList_.commands.push_back(std::move(back));
+    UiDrawCommand text;
+    text.kind = UiDrawCommand::Kind::Text;
+    text.rect = {banner.x + 16 * s, banner.y, banner.width - 32 * s, banner.height};
+    text.color = {1, 1, 1, 1};
+    text.text = notice_;
+    text.fontSize = 22 * s;
+    text.align = UiTextAlign::MiddleCenter;
+    drawList_.commands.push_back(std::move(text));
 }
 
 void Ui::guiRect(UiRect rect, Color color, float cornerRadius) {

@@ -85,6 +85,14 @@ public:
     void guiLabel(UiRect rect, std::string text, float fontSize = 24, Color color = {},
                   UiTextAlign align = UiTextAlign::UpperLeft, bool wrap = true);
 
+    // Notice. ----------------------------------------------------------------------------------
+    /// A banner over everything at the top of the safe area, shown every frame until cleared: a
+    /// problem the player must know about at once (progress that cannot be saved). It takes no
+    /// touches. Showing or clearing emits a "notice" event (`text`, `active`).
+    void showNotice(std::string text);
+    void clearNotice();
+    [[nodiscard]] const std::string& notice() const { return notice_; }
+
     // Pointer. ---------------------------------------------------------------------------------
     /// The topmost active element at a screen point that takes the pointer, or null.
     [[nodiscard]] GameObject* pick(Vec2 screenPixels);
@@ -146,6 +154,7 @@ private:
     [[nodiscard]] bool joystickLive();
     void navigate();
     void drawFocus();
+    void drawNotice();
 
     World& world_;
     int systemId_ = 0;
@@ -160,6 +169,7 @@ private:
     Signal<JoystickMove> joystickMove_, joystickMoveEnd_;
     MoverBridge mover_;
     Ref<GameObject> focused_;
+    std::string notice_; ///< empty: no notice
     int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pw {
 namespace {
 
@@ -180,6 +182,57 @@ TEST(MissionFlowE2E, PastTheFifthMissionTheSceneSetsNothingUp) {
     EXPECT_EQ(run.values("GameManagerMaster")[0]["levelId"], 5);
     EXPECT_TRUE(run.writes("Level").empty());
     EXPECT_EQ(game.storedInt("TotalScore"), 2500);
+}
+
+// A stored mission index the game cannot use starts mission 1 with a warning, and the mission's
+// completion stores a usable index again, as on a fresh store.
+TEST(MissionFlowE2E, AnUnusableStoredMissionIndexStartsMissionOneWithAWarning) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> seed;
+        std::vector<std::string> warning; ///< parts of the warning line
+    } cases[] = {
+        {"a negative index", [](Store& s) { s.setInt("Level", -7); }, {"\"Level\" = -7", "mission 1"}},
+        {"a string", [](Store& s) { s.setString("Level", "3"); }, {"'Level'", "a string", "not an integer"}},
+        {"a number with a fraction", [](Store& s) { s.setFloat("Level", 2.5f); }, {"'Level'", "a number", "not an integer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Game game;
+        game.seed(c.seed);
+        e2e::RunResult run = game.play("mission1.jsonl");
+        ASSERT_EQ(run.exitCode, 0) << firstError(run);
+
+        std::vector<Json> warnings;
+        for (const Json& e : run.eventsMatching({{"type", "log"}, {"level", "warning"}})) {
+            const std::string text = e["text"];
+            bool all = true;
+            for (auto& part : c.warning) all = all && text.find(part) != std::string::npos;
+            if (all) warnings.push_back(e);
+        }
+        EXPECT_EQ(warnings.size(), 1u) << "one clear line";
+        EXPECT_EQ(panelFrames(run, "StartPopup").size(), 1u);
+        auto state = run.values("LevelState");
+        ASSERT_EQ(state.size(), 3u);
+        EXPECT_EQ(state[0]["CurrentLevel"], 1);
+        EXPECT_EQ(run.writes("Level"), (Values{0, 1}));
+        EXPECT_EQ(game.storedInt("Level"), 1);
+    }
+}
+
+// Past the last mission nothing is set up, but the game is not stuck there: the pause menu
+// leads home.
+TEST(MissionFlowE2E, PastTheFifthMissionThePauseMenuStillLeadsHome) {
+    e2e::Game game;
+    game.seed([](Store& s) { s.setInt("Level", 9); });
+    e2e::RunResult run = game.playLines({R"({"wait": 3.0})", R"({"press": "GameManagerMaster.pause_menu"})",
+                                         R"({"press": "GameManagerMaster.Home"})",
+                                         R"({"until": {"type": "scene", "index": 0}, "timeout": 5})", R"({"quit": true})"});
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    EXPECT_TRUE(panelFrames(run, "StartPopup").empty());
+    EXPECT_FALSE(panelFrames(run, "PausePopup").empty());
+    EXPECT_FALSE(run.first({{"type", "scene"}, {"index", 0}}).is_null());
+    EXPECT_EQ(game.storedInt("Level"), 9);
 }
 
 } // namespace

@@ -227,6 +227,38 @@ TEST(StoreSemantics, UnreadableRowsAreSkippedWithAWarning) {
     EXPECT_TRUE(log.has(LogLevel::Warning, {"'huge'", "cannot read"})) << log.all();
 }
 
+// A value of another type than the caller asks for reads as the default, with one warning per key
+// until the key is written again; a value that came so from the disk is treated the same.
+TEST(StoreSemantics, AValueOfAnotherTypeReadsTheDefaultWithOneWarning) {
+    ScratchDir dir;
+    {
+        auto store = openOrFail(dir.path());
+        store->setString("Level", "3");
+        store->setFloat("TotalScore", 12.5f);
+    }
+    LogCapture log;
+    auto store = openOrFail(dir.path());
+    auto warnings = [&] {
+        return std::count_if(log.lines.begin(), log.lines.end(), [](auto& l) { return l.level == LogLevel::Warning; });
+    };
+    EXPECT_EQ(store->getInt("Level", -1), -1);
+    EXPECT_EQ(store->getInt("Level"), 0);
+    EXPECT_EQ(store->getFloat("Level", 1.5f), 1.5f);
+    EXPECT_EQ(warnings(), 1) << log.all();
+    EXPECT_TRUE(log.has(LogLevel::Warning, {"'Level'", "holds a string, not an integer"})) << log.all();
+    EXPECT_EQ(store->getString("TotalScore", "d"), "d");
+    EXPECT_TRUE(log.has(LogLevel::Warning, {"'TotalScore'", "holds a number, not a string"})) << log.all();
+    EXPECT_EQ(store->getString("Level"), "3") << "the right type reads as ever";
+    EXPECT_EQ(store->getInt("missing", 4), 4);
+    EXPECT_EQ(warnings(), 2) << "a missing key is not a fault\n" << log.all();
+
+    store->setInt("Level", 2);
+    EXPECT_EQ(store->getInt("Level"), 2);
+    store->setString("Level", "x");
+    EXPECT_EQ(store->getInt("Level"), 0);
+    EXPECT_EQ(warnings(), 3) << "written again, a wrong read is told again\n" << log.all();
+}
+
 // [SECTION] events
 
 TEST(StoreEvents, EverySetEmitsItsTypedValueAndDeleteAllEmitsToo) {
@@ -266,7 +298,21 @@ TEST(StoreEvents, EverySetEmitsItsTypedValueAndDeleteAllEmitsToo) {
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& dir)> damage;
+    const char* reason = "";  ///< part of the error line that says what is wrong
 };
+
+// A kv table written by another tool: the right columns, and rows for "Level", but `keys` as its key.
+void writeForeignKv(const fs::path& dir, const char* keys) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "progress.db").c_str(), &db);
+    std::string sql = fmt::format("CREATE TABLE kv(key TEXT, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+                                  "sval TEXT{});"
+                                  "INSERT INTO kv VALUES('Level', 0, 3, NULL, NULL);"
+                                  "INSERT INTO kv VALUES('Level', 0, 4, NULL, NULL);",
+                                  keys);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
 
 // A store with enough keys to span many pages, so damage can hit a page past the header.
 void writeBigStore(const fs::path& dir) {
@@ -300,7 +346,21 @@ const DamageCase kDamage[] = {
          sqlite3_open((dir / "progress.db").c_str(), &db);
          sqlite3_exec(db, "CREATE TABLE kv(name TEXT, data BLOB)", nullptr, nullptr, nullptr);
          sqlite3_close(db);
-     }},
+     },
+     "columns (name, data)"},
+    {"a kv table without a primary key", [](const fs::path& dir) { writeForeignKv(dir, ""); }, "not keyed"},
+    {"a kv table keyed by key, type and value together",
+     [](const fs::path& dir) { writeForeignKv(dir, ", PRIMARY KEY(key, type, ival)"); },
+     "not keyed"},
+    {"a view named kv",
+     [](const fs::path& dir) {
+         sqlite3* db = nullptr;
+         sqlite3_open((dir / "progress.db").c_str(), &db);
+         sqlite3_exec(db, "CREATE VIEW kv AS SELECT 'Level' AS key, 0 AS type, 3 AS ival, NULL AS fval, NULL AS sval",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+     },
+     "kv is a view"},
 };
 
 TEST(StoreDamage, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
@@ -325,14 +385,36 @@ TEST(StoreDamage, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
         if (!journal.empty()) {
             EXPECT_TRUE(fs::exists(keptJournal) && readFile(keptJournal) == journal) << "its journal goes with it";
         }
-        EXPECT_TRUE(log.has(LogLevel::Error, {"damaged", kept[0].filename().string(), "fresh store"})) << log.all();
+        EXPECT_TRUE(log.has(LogLevel::Error, {"damaged", kept[0].filename().string(), "fresh store", c.reason}))
+            << log.all();
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [](auto& l) { return l.level >= LogLevel::Warning; }),
+                  1)
+            << "one clear line\n"
+            << log.all();
 
-        // The fresh store is a working one.
+        // The fresh store is a working one, and holds each key once.
+        EXPECT_FALSE(store->hasKey("Level"));
         store->setInt("Level", 2);
+        store->setInt("Level", 5);
+        ASSERT_TRUE(store->commit());
+        store->setInt("Level", 6);
         store.reset();
         store = openOrFail(dir.path());
-        EXPECT_EQ(store->getInt("Level"), 2);
+        EXPECT_EQ(store->getInt("Level"), 6);
         EXPECT_EQ(damagedFiles(dir.path()).size(), 1u);
+        store.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &db), SQLITE_OK);
+        std::string rows;
+        sqlite3_exec(
+            db, "SELECT count(*) FROM kv WHERE key = 'Level'",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &rows, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(rows, "1");
     }
 }
 
@@ -499,9 +581,15 @@ private:
 TEST(StoreCommit, FullDiskKeepsChangesQueuedUntilTheNextCommitWorks) {
     ScratchDir dir;
     LogCapture log;
-    auto store = openOrFail(dir.path());
+    EventStream events;
+    std::vector<Json> told;
+    events.listen([&](const Json& e) {
+        if (e["type"] != "store") told.push_back(e);
+    });
+    auto store = openOrFail(dir.path(), &events);
     store->setInt("Level", 1);
     ASSERT_TRUE(store->commit());
+    EXPECT_EQ(store->saveError(), "");
 
     const std::string big(1 << 20, 'b');
     {
@@ -510,6 +598,7 @@ TEST(StoreCommit, FullDiskKeepsChangesQueuedUntilTheNextCommitWorks) {
         store->setString("Replay", big);
         EXPECT_FALSE(store->commit());
         EXPECT_FALSE(store->commit()) << "still full";
+        EXPECT_NE(store->saveError(), "");
     }
     EXPECT_EQ(store->pendingChanges(), 2u);
     EXPECT_EQ(store->getInt("Level"), 2) << "memory keeps the new value meanwhile";
@@ -518,9 +607,20 @@ TEST(StoreCommit, FullDiskKeepsChangesQueuedUntilTheNextCommitWorks) {
               1)
         << "a lasting failure is reported once, not every frame\n"
         << log.all();
+    ASSERT_EQ(told.size(), 1u) << "one store_error for the lasting failure";
+    EXPECT_EQ(told[0]["type"], "store_error");
+    EXPECT_EQ(told[0]["file"], (dir / "progress.db").string());
+    EXPECT_EQ(told[0]["reason"], store->saveError());
+    EXPECT_EQ(told[0]["pending"], 2);
 
     EXPECT_TRUE(store->commit());
     EXPECT_TRUE(log.has(LogLevel::Info, {"saved again"})) << log.all();
+    EXPECT_EQ(store->saveError(), "");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1]["type"], "store_resumed");
+    EXPECT_EQ(told[1]["written"], 2);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(told.size(), 2u) << "saving as usual tells nothing";
     store.reset();
     store = openOrFail(dir.path());
     EXPECT_EQ(store->getInt("Level"), 2);

@@ -121,6 +121,30 @@ TEST_F(UiFixture, ImmediateGuiDrawsInScreenPixelsOverTheCanvas) {
     EXPECT_EQ(ui.drawList().commands.size(), 3u); // rebuilt, not piled up
 }
 
+TEST_F(UiFixture, ANoticeIsDrawnOverEverythingUntilClearedAndTakesNoTouch) {
+    Button& ok = button("OK", canvas.transform(), {640, 40}); // under the notice at the top
+    world.createObject("Hud").addComponent<GuiBar>();
+    ui.showNotice("Your progress cannot be saved");
+    ui.showNotice("Your progress cannot be saved"); // the same again: no second event
+    frames(2);
+    const auto& cmds = ui.drawList().commands;
+    ASSERT_GE(cmds.size(), 2u);
+    EXPECT_EQ(cmds.back().text, "Your progress cannot be saved"); // last: over the canvas and the GUI pass
+    EXPECT_EQ(cmds[cmds.size() - 2].kind, UiDrawCommand::Kind::Rect);
+    const UiRect& r = cmds.back().rect;
+    EXPECT_LE(r.y + r.height, 100.0f);
+    EXPECT_EQ(ui.pick({640, r.y + r.height / 2}), &ok.gameObject()) << "the notice takes no touch";
+
+    ui.clearNotice();
+    frames(1);
+    for (auto& c : ui.drawList().commands) EXPECT_NE(c.text, "Your progress cannot be saved");
+    auto notices = eventsOf("notice");
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0]["text"], "Your progress cannot be saved");
+    EXPECT_EQ(notices[0]["active"], true);
+    EXPECT_EQ(notices[1]["active"], false);
+}
+
 TEST(Sprites, SceneFieldsNameAMissingSpriteAndLoadAnExistingOne) {
     Sprites::setAssetRoot(std::string(PELLWORTH_SOURCE_DIR) + "/assets");
     FieldContext ctx;
