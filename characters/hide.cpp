@@ -94,6 +94,8 @@ void hide::m_b_visible_false() {
 }
 
 void hide::hideunder() {
+    // The hide buttons call every character's hide; only the one in play answers.
+    if (!gameObject().activeInHierarchy()) return;
     GameObject* cam = maincam.get();
     auto* follow = cam ? cam->getComponent<Utiltiy::VehicleCamera>() : nullptr;
     auto* swipe = cam ? cam->getComponent<camswipe>() : nullptr;
