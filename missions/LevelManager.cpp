@@ -49,7 +49,6 @@ void LevelManager::LevelOne() {
     // Mission 1 is where the tutorial hands over into the search task: it is offered here, at the
     // start, before the husband gets into the car.
     setActive(m_searchOffer, true);
-    LevelState::makeArrowNeeded();
     setGuideStep(0);
 }
 
@@ -63,7 +62,6 @@ void LevelManager::LevelTwo() {
     setActive(m_l2Specifics, true);
     setText(m_StartText, kTextMission2);
     setText(m_InsText, " ");
-    LevelState::makeArrowNeeded();
     setGuideStep(0);
 }
 
@@ -95,7 +93,14 @@ void LevelManager::LevelFive() {
     setGuideStep(0);
 }
 
+void LevelManager::startGuidance() {
+    // Missions 1 and 2 do not ask for the arrow at their set-up, and the mission before cleared
+    // the flag at its success: the arrow is wanted from the moment play begins.
+    if (LevelState::arrowtarget) LevelState::makeArrowNeeded();
+}
+
 void LevelManager::setGuideStep(int step) {
+    const bool started = step > 0;
     guideStep_ = step;
     const std::vector<Ref<GameObject>>* goals = nullptr;
     switch (LevelState::CurrentLevel) {
@@ -105,6 +110,8 @@ void LevelManager::setGuideStep(int step) {
     default: break;
     }
     LevelState::arrowtarget = goals && step >= 0 && std::size_t(step) < goals->size() ? (*goals)[std::size_t(step)] : Ref<GameObject>{};
+    // A new step with a goal wants the arrow again (the last one's arrival may have cleared it).
+    if (started) startGuidance();
 }
 
 GameObject* LevelManager::activePlayer() const {

@@ -106,6 +106,8 @@ public:
     void fade() {}
     void successscene() {}
 
+    /// Play begins (the start popup closed): the arrow is wanted while the step has a goal.
+    void startGuidance();
     /// The step of the running mission the player is on (0 = its first), for the objective line.
     [[nodiscard]] int guideStep() const { return guideStep_; }
     /// The search task has taken over mission 1.

@@ -56,7 +56,6 @@ void GameManagerMaster::showEnding() {
     Store* s = store();
     const int total = s ? s->getInt(keys::TotalScore) : 0;
     if (Text* score = endingScore.get()) score->setText(fmt::format("Total score: {}", total));
-    if (pw::LevelManager* director = levelManager.get()) director->hidePlayerUI();
     if (!ending) logError("GameManagerMaster: no ending popup is set, every mission is done and nothing says so");
     show(ending, true);
 }
@@ -152,6 +151,7 @@ void GameManagerMaster::startok() {
     show(startPopup, false);
     world().setTimeScale(1);
     if (levelManager) levelManager->camonoff();
+    if (levelManager) levelManager->startGuidance(); // play begins: the guide arrow to the first goal
 }
 
 void GameManagerMaster::pause_menu() {

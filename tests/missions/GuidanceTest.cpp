@@ -101,10 +101,14 @@ TEST_F(DirectorGuidance, MissionOneOffersTheSearchOnlyUntilTheDriveAndPointsAtEa
     LevelState::ArrowNotNeeded(); // left so by the mission before (its success)
     m.director->LevelOne();
     EXPECT_TRUE(m.active("FindTheBall"));
-    EXPECT_TRUE(LevelState::isArrowNeeded());
+    EXPECT_FALSE(LevelState::isArrowNeeded()); // the set-up leaves the flag as the Parts have it
     EXPECT_EQ(m.director->guideStep(), 0);
     EXPECT_EQ(target(), "CarGoal");
+    m.director->startGuidance(); // the start popup closed
+    EXPECT_TRUE(LevelState::isArrowNeeded());
+    LevelState::ArrowNotNeeded(); // the car goal reached
     m.director->firsttrigger(1);
+    EXPECT_TRUE(LevelState::isArrowNeeded());
     EXPECT_FALSE(m.active("FindTheBall"));
     EXPECT_EQ(target(), "PickUpPoint");
     m.director->firsttrigger(2);
@@ -141,6 +145,9 @@ TEST_F(DirectorGuidance, OtherMissionsOfferNoSearchAndTheTherapyAndLessonsHaveNo
         }
         EXPECT_FALSE(m.active("FindTheBall")) << mission;
         EXPECT_EQ(target(), mission == 3 ? "Tray1" : "none") << mission; // mission 2 has no goals in this scene
+        LevelState::ArrowNotNeeded();
+        m.director->startGuidance();
+        EXPECT_EQ(LevelState::isArrowNeeded(), mission == 3) << mission; // no goal, no arrow wanted
     }
     LevelState::CurrentLevel = 3;
     m.director->firsttrigger(3);
