@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 3> kMission1 = {"Walk to the car and get 
 constexpr std::array<std::string_view, 1> kMission2 = {"Push granny's wheelchair to her room"};
 constexpr std::array<std::string_view, 4> kMission3 = {"Take the fruit tray in the kitchen", "Bring the fruit to granny",
                                                         "Take the pastry tray", "Bring the pastry to your child"};
-constexpr std::array<std::string_view, 1> kMission4 = {"Hold the arrows to move granny's arms"};
+constexpr std::array<std::string_view, 1> kMission4 = {"Hold up and down to move granny's arms"};
 constexpr std::array<std::string_view, 1> kMission5 = {"Answer the children's questions"};
 constexpr std::string_view kSearch = "Find the ball and hide when granny comes";
 

@@ -1,6 +1,6 @@
 #pragma once
 // Guidance: what the mission screen tells the player to do next. The objective line names the
-// current step of the running mission; the guide arrow floats over the player and points at the
+// current step of the running mission; the guide arrow lies ahead of the player and points at the
 // step's goal (LevelState's `arrowtarget`) while `needarrow` is set. These are the rules, kept
 // apart from the components that draw them.
 

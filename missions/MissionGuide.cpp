@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "util/LevelState.h"
 
+#include <cmath>
 #include <string>
 
 namespace pw {
@@ -42,7 +43,9 @@ void MissionGuide::lateUpdate() {
     if (shown) {
         const Vec3 from = player->transform().position();
         if (auto heading = guidance::headingTowards(from, goal->transform().position())) {
-            pointer->transform().setPosition(from + Vec3{0, arrowHeight, 0});
+            const float turn = glm::radians(*heading);
+            const Vec3 way{std::sin(turn), 0, std::cos(turn)};
+            pointer->transform().setPosition(from + way * arrowAhead + Vec3{0, arrowHeight, 0});
             pointer->transform().setEulerAngles({0, *heading, 0});
         } else {
             shown = false; // standing on the goal: nowhere to point
@@ -57,7 +60,8 @@ PW_REGISTER_COMPONENT(MissionGuide) {
         .field("instructionPanel", &MissionGuide::instructionPanel)
         .field("instructionText", &MissionGuide::instructionText)
         .field("arrow", &MissionGuide::arrow)
-        .field("arrowHeight", &MissionGuide::arrowHeight);
+        .field("arrowHeight", &MissionGuide::arrowHeight)
+        .field("arrowAhead", &MissionGuide::arrowAhead);
 }
 
 } // namespace pw

@@ -1,7 +1,7 @@
 #pragma once
 // MissionGuide: the mission screen's guidance. Each frame it writes the current step's objective
-// line, keeps the instruction bar out of sight while it is empty, and floats the guide arrow over
-// the player, pointing at LevelState's `arrowtarget` while an arrow is wanted (guidance::arrowShown).
+// line, keeps the instruction bar out of sight while it is empty, and lays the guide arrow on the
+// ground just ahead of the player, pointing at LevelState's `arrowtarget` while an arrow is wanted (guidance::arrowShown).
 // The level director says which step is current and whether the mission is over.
 
 #include "platform/core/Component.h"
@@ -20,7 +20,8 @@ public:
     Ref<GameObject> instructionPanel; ///< the instruction bar, hidden while its text is empty
     Ref<Text> instructionText;
     Ref<GameObject> arrow; ///< the arrow model; it points along its own +Z
-    float arrowHeight = 2.6f; ///< units above the player's origin
+    float arrowHeight = 0.25f; ///< units above the player's feet
+    float arrowAhead = 1.8f;   ///< units from the player towards the goal
 
     void start() override;
     void lateUpdate() override;

@@ -31,7 +31,7 @@ TEST(Guidance, EachMissionStepHasItsObjectiveAndNothingPastTheLast) {
         {3, 0, false, "Take the fruit tray in the kitchen"},
         {3, 3, false, "Bring the pastry to your child"},
         {3, 4, false, ""},
-        {4, 0, false, "Hold the arrows to move granny's arms"},
+        {4, 0, false, "Hold up and down to move granny's arms"},
         {5, 0, false, "Answer the children's questions"},
         {0, 0, false, ""}, // no mission set up (past the last one)
         {6, 0, false, ""},
