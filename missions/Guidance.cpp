@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 4> kMission3 = {"Take the fruit tray in t
                                                         "Take the pastry tray", "Bring the pastry to your child"};
 constexpr std::array<std::string_view, 1> kMission4 = {"Hold up and down to move granny's arms"};
 constexpr std::array<std::string_view, 1> kMission5 = {"Answer the children's questions"};
-constexpr std::string_view kSearch = "Find the ball and hide when granny comes";
+constexpr std::string_view kSearch = "Hide under the furniture when granny comes";
 
 std::span<const std::string_view> stepsOf(int mission) {
     switch (mission) {

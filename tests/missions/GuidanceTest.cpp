@@ -2,6 +2,7 @@
 // side of them: which step is current, where the arrow points, where the search task is offered.
 
 #include "missions/Guidance.h"
+#include "missions/MissionGuide.h"
 #include "player/VehicleCamera.h"
 #include "tests/missions/MissionWorld.h"
 
@@ -25,7 +26,7 @@ TEST(Guidance, EachMissionStepHasItsObjectiveAndNothingPastTheLast) {
         {1, 1, false, "Drive to granny's old home"},
         {1, 2, false, "Drive granny back home"},
         {1, 3, false, ""}, // after the drop-off: the success sequence follows
-        {1, 0, true, "Find the ball and hide when granny comes"},
+        {1, 0, true, "Hide under the furniture when granny comes"},
         {2, 0, false, "Push granny's wheelchair to her room"},
         {2, 0, true, "Push granny's wheelchair to her room"}, // the search belongs to mission 1
         {3, 0, false, "Take the fruit tray in the kitchen"},
@@ -130,7 +131,7 @@ TEST_F(DirectorGuidance, TheSearchTaskBringsTheBallIntoPlayAndPointsAtIt) {
     EXPECT_FALSE(m.active("FindTheBall"));
     EXPECT_EQ(target(), "Ball");
     EXPECT_EQ(guidance::objective(LevelState::CurrentLevel, m.director->guideStep(), m.director->searching()),
-              "Find the ball and hide when granny comes");
+              "Hide under the furniture when granny comes");
 }
 
 TEST_F(DirectorGuidance, OtherMissionsOfferNoSearchAndTheTherapyAndLessonsHaveNoArrowGoal) {
@@ -173,6 +174,57 @@ TEST_F(DirectorGuidance, FailureAndSuccessEndTheGuidance) {
     EXPECT_FALSE(m.director->missionOver());
     m.director->Success();
     EXPECT_TRUE(m.director->missionOver());
+}
+
+TEST_F(DirectorGuidance, TheGuideWritesTheObjectiveHidesAnEmptyBarAndLaysTheArrowTowardsTheGoal) {
+    GameObject& panel = m.object("ObjectivePanel", nullptr, false);
+    Text& line = m.label("ObjectiveText", &panel);
+    GameObject& bar = m.object("InsPanel");
+    GameObject& arrow = m.object("GuideArrow", nullptr, false);
+    auto* guide = m.object("Guidance").addComponent<MissionGuide>();
+    guide->objectivePanel = &panel;
+    guide->objectiveText = &line;
+    guide->instructionPanel = &bar;
+    guide->instructionText = m.director->m_InsText;
+    guide->arrow = &arrow;
+    m.director->m_groundPlayer->transform().setPosition({1, 0, 1});
+    follow->target = m.director->m_groundPlayer;
+    m.director->m_l1_goals[0]->transform().setPosition({11, 0, 1}); // due +X of the player
+    LevelState::CurrentLevel = 1;
+    m.director->LevelOne();
+    m.director->startGuidance();
+    m.frames(1);
+    EXPECT_EQ(line.text, "Walk to the car and get in");
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_FALSE(bar.activeSelf()); // the set-ups leave the instruction empty
+    ASSERT_TRUE(arrow.activeSelf());
+    const Vec3 at = arrow.transform().position();
+    EXPECT_NEAR(at.x, 1 + guide->arrowAhead, 1e-4);
+    EXPECT_NEAR(at.y, guide->arrowHeight, 1e-4);
+    EXPECT_NEAR(at.z, 1, 1e-4);
+    EXPECT_NEAR(glm::dot(arrow.transform().rotation() * kForward, kRight), 1, 1e-4);
+
+    // Arrived (a level-end point cleared the flag): no arrow; words in the bar show it.
+    LevelState::ArrowNotNeeded();
+    m.director->m_InsText->setText("You are on foot");
+    m.frames(1);
+    EXPECT_FALSE(arrow.activeSelf());
+    EXPECT_TRUE(bar.activeSelf());
+    // The next step's goal is not in play yet: still no arrow, though it is wanted again.
+    m.director->m_l1_goals[1]->setActive(false);
+    m.director->firsttrigger(1);
+    m.frames(1);
+    EXPECT_EQ(line.text, "Drive to granny's old home");
+    EXPECT_FALSE(arrow.activeSelf());
+    m.director->m_l1_goals[1]->setActive(true);
+    m.frames(1);
+    EXPECT_TRUE(arrow.activeSelf());
+    // The success sequence: no objective, no bar, no arrow.
+    m.director->Success();
+    m.frames(1);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FALSE(bar.activeSelf());
+    EXPECT_FALSE(arrow.activeSelf());
 }
 
 } // namespace

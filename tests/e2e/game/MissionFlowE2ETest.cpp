@@ -215,6 +215,22 @@ TEST(MissionFlowE2E, WalkingIntoGrannysRoomInMissionOneDoesNotWinIt) {
     EXPECT_EQ(state[0]["CurrentLevel"], 1);
 }
 
+TEST(MissionFlowE2E, InMissionThreeGrannyCatchesTheWifeOnHerRound) {
+    e2e::Game game;
+    game.seed([](Store& s) { s.setInt("Level", 2); });
+    e2e::RunResult run = game.play("mission3_caught.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    auto wife = run.values("Wife");
+    ASSERT_EQ(wife.size(), 1u);
+    EXPECT_NEAR(wife[0]["position"][0].get<double>(), -9, 0.5); // standing on granny's round in her room
+    // The wife's own hide meets granny, and the caught sequence ends in the failure popup.
+    Json caught = run.first({{"type", "hide_trigger"}, {"step", "enter"}, {"tag", "Enemy2"}});
+    ASSERT_FALSE(caught.is_null());
+    auto fails = panelFrames(run, "FailPopup");
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_NEAR(double(fails[0] - frameOf(caught)), 5 * 60, 3); // 3 s caught sequence, 2 s failure wait
+}
+
 TEST(MissionFlowE2E, TheSearchTaskIsOfferedInMissionOneOnly) {
     for (int level = 0; level < 5; ++level) {
         e2e::Game game;
