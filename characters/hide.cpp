@@ -26,7 +26,16 @@ void hide::start() {
     lm = world().findObjectOfType<MissionReports>();
 }
 
+bool hide::inPlay() const {
+    // The husband and the wife both carry one; the character the player moves is the one that
+    // hides and can be caught (the other stands about the house).
+    const MissionReports* director = lm.get();
+    const GameObject* player = director ? director->groundPlayer() : nullptr;
+    return gameObject().activeInHierarchy() && (!player || player == &gameObject());
+}
+
 void hide::onTriggerEnter(Component& other) {
+    if (!inPlay()) return;
     GameObject& o = other.gameObject();
     logDebug("undercollider");
     world().events().emit("hide_trigger", {{"step", "enter"}, {"other", o.name()}, {"tag", o.tag()}});
@@ -49,6 +58,7 @@ void hide::onTriggerEnter(Component& other) {
 }
 
 void hide::onTriggerExit(Component& other) {
+    if (!inPlay()) return;
     if (!other.gameObject().compareTag("undercollider")) return;
     logDebug("undercollider");
     world().events().emit("hide_trigger", {{"step", "leave"}, {"other", other.gameObject().name()}, {"tag", "undercollider"}});
@@ -56,6 +66,7 @@ void hide::onTriggerExit(Component& other) {
 }
 
 void hide::onControllerColliderHit(const ControllerHit& hit) {
+    if (!inPlay()) return;
     GameObject* o = hit.other;
     if (!o || !o->compareTag("soundcollider")) return;
     logDebug("sound collider");
@@ -94,6 +105,8 @@ void hide::m_b_visible_false() {
 }
 
 void hide::hideunder() {
+    // The hide buttons call every character's hide; only the one in play answers.
+    if (!inPlay()) return;
     GameObject* cam = maincam.get();
     auto* follow = cam ? cam->getComponent<Utiltiy::VehicleCamera>() : nullptr;
     auto* swipe = cam ? cam->getComponent<camswipe>() : nullptr;

@@ -59,6 +59,8 @@ public:
 
 private:
     bool caught_ = false;
+    /// This character is the one the player moves (the level director's ground player).
+    [[nodiscard]] bool inPlay() const;
 };
 
 } // namespace pw

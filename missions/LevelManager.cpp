@@ -46,6 +46,10 @@ void LevelManager::LevelOne() {
     setText(m_StartText, kTextMission1);
     setActive(m_l1_whole_objects, true);
     setActive(m_l1_part1_objects, true);
+    // Mission 1 is where the tutorial hands over into the search task: it is offered here, at the
+    // start, before the husband gets into the car.
+    setActive(m_searchOffer, true);
+    setGuideStep(0);
 }
 
 void LevelManager::LevelTwo() {
@@ -58,6 +62,7 @@ void LevelManager::LevelTwo() {
     setActive(m_l2Specifics, true);
     setText(m_StartText, kTextMission2);
     setText(m_InsText, " ");
+    setGuideStep(0);
 }
 
 void LevelManager::LevelThree() {
@@ -66,6 +71,7 @@ void LevelManager::LevelThree() {
     setActive(m_l3Specifics, true);
     setText(m_StartText, kTextMission3);
     setText(m_InsText, "");
+    setGuideStep(0);
 }
 
 void LevelManager::LevelFour() {
@@ -75,6 +81,7 @@ void LevelManager::LevelFour() {
     setActive(m_PlayerCamera, false);
     setActive(m_Joystick, false);
     setActive(m_l4tharapy_panel, true);
+    setGuideStep(0);
 }
 
 void LevelManager::LevelFive() {
@@ -83,6 +90,36 @@ void LevelManager::LevelFive() {
     setActive(m_PlayerCamera, false);
     setActive(m_Joystick, false);
     setActive(m_l5question_panel, true);
+    setGuideStep(0);
+}
+
+void LevelManager::startGuidance() {
+    // Missions 1 and 2 do not ask for the arrow at their set-up, and the mission before cleared
+    // the flag at its success: the arrow is wanted from the moment play begins.
+    if (LevelState::arrowtarget) LevelState::makeArrowNeeded();
+}
+
+void LevelManager::setGuideStep(int step) {
+    const bool started = step > 0;
+    guideStep_ = step;
+    const std::vector<Ref<GameObject>>* goals = nullptr;
+    switch (LevelState::CurrentLevel) {
+    case 1: goals = &m_l1_goals; break;
+    case 2: goals = &m_l2_goals; break;
+    case 3: goals = &m_l3_goals; break;
+    default: break;
+    }
+    LevelState::arrowtarget = goals && step >= 0 && std::size_t(step) < goals->size() ? (*goals)[std::size_t(step)] : Ref<GameObject>{};
+    // A new step with a goal wants the arrow again (the last one's arrival may have cleared it).
+    if (started) startGuidance();
+}
+
+GameObject* LevelManager::activePlayer() const {
+    GameObject* camera = m_PlayerCamera.get();
+    if (auto* follow = camera && camera->activeInHierarchy() ? camera->getComponent<Utiltiy::VehicleCamera>() : nullptr)
+        if (GameObject* target = follow->target.get(); target && target->activeInHierarchy()) return target;
+    GameObject* player = m_groundPlayer.get();
+    return player && player->activeInHierarchy() ? player : nullptr;
 }
 
 void LevelManager::placePlayer(const Ref<GameObject>& placement) {
@@ -113,9 +150,12 @@ void LevelManager::firsttrigger(int step) {
                 players->hidegui();
                 players->showgui("car");
             }
+            setActive(m_searchOffer, false); // no search task once the drive has begun
+            setGuideStep(1);
             break;
         }
         case 2: {
+            setGuideStep(2); // the step is reached whether or not its camera cut can be shown
             setActive(m_l1_part3_objects, true);
             GameObject* shown = firstChild(m_l1_part2_objects.get());
             if (!shown) {
@@ -129,6 +169,7 @@ void LevelManager::firsttrigger(int step) {
             break;
         }
         case 3: {
+            setGuideStep(3);
             GameObject* shown = firstChild(m_l1_part3_objects.get());
             if (!shown) {
                 logError("LevelManager: m_l1_part3_objects has no child to show");
@@ -147,14 +188,17 @@ void LevelManager::firsttrigger(int step) {
         case 1:
             setActive(m_l3_part1_objects, false);
             setActive(m_l3_part2_objects, true);
+            setGuideStep(1);
             break;
         case 2:
             setActive(m_l3_part2_objects, false);
             setActive(m_l3_part3_objects, true);
+            setGuideStep(2);
             break;
         case 3:
             setActive(m_l3_part3_objects, false);
             setActive(m_l3_part4_objects, true);
+            setGuideStep(3);
             break;
         default: break;
         }
@@ -226,6 +270,7 @@ void LevelManager::successhappens(float wait) { invoke("Success", wait); }
 void LevelManager::TriggerFail() { failwindow(); }
 
 void LevelManager::failwindow() {
+    over_ = true;
     orbitPlayer();
     hidePlayerUI();
     setActive(m_Joystick, false);
@@ -261,6 +306,7 @@ void LevelManager::StopPlayer() {
 }
 
 Sequence LevelManager::successWait() {
+    over_ = true;
     setActive(carcanvas, false);
     co_await wait(2.0f);
     LevelState::ArrowNotNeeded();
@@ -301,6 +347,13 @@ Sequence LevelManager::TutorialWait() {
     placePlayer(m_l1playerPosition);
     setText(m_StartText, kTextSearchStart);
     setText(m_InsText, kTextSearchInstruction);
+    // The ball comes into play (before, walking over it would have won whatever mission ran),
+    // and the arrow points at it.
+    searching_ = true;
+    setActive(m_searchOffer, false);
+    setActive(m_searchGoal, true);
+    LevelState::arrowtarget = m_searchGoal;
+    LevelState::makeArrowNeeded();
     setActive(m_Joystick, true);
     world().setTimeScale(1);
 }
@@ -372,6 +425,11 @@ PW_REGISTER_COMPONENT(LevelManager) {
         .field("m_totalKill", &LevelManager::m_totalKill)
         .field("m_CarName", &LevelManager::m_CarName)
         .field("time", &LevelManager::time)
+        .field("m_l1_goals", &LevelManager::m_l1_goals)
+        .field("m_l2_goals", &LevelManager::m_l2_goals)
+        .field("m_l3_goals", &LevelManager::m_l3_goals)
+        .field("m_searchOffer", &LevelManager::m_searchOffer)
+        .field("m_searchGoal", &LevelManager::m_searchGoal)
         .op("LevelOne", &LevelManager::LevelOne)
         .op("LevelTwo", &LevelManager::LevelTwo)
         .op("LevelThree", &LevelManager::LevelThree)

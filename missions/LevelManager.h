@@ -57,6 +57,14 @@ public:
     int m_totalKill = 0;
     std::string m_CarName;
     float time = 250;
+    // Guidance and the search task's place (not among the game's original fields).
+    /// The goals the guide arrow points at, one per step of missions 1, 2 and 3.
+    std::vector<Ref<GameObject>> m_l1_goals, m_l2_goals, m_l3_goals;
+    /// The button that offers the search task: shown at mission 1's start only, until the husband
+    /// gets into the car.
+    Ref<GameObject> m_searchOffer;
+    /// The ball: in play only once the search task has begun.
+    Ref<GameObject> m_searchGoal;
     /// The scene's `playermanager`, found on scene start (null when the scene has none); not a
     /// scene field.
     Ref<playermanager> plmngr;
@@ -98,6 +106,18 @@ public:
     void fade() {}
     void successscene() {}
 
+    /// Play begins (the start popup closed): the arrow is wanted while the step has a goal.
+    void startGuidance();
+    /// The step of the running mission the player is on (0 = its first), for the objective line.
+    [[nodiscard]] int guideStep() const { return guideStep_; }
+    /// The search task has taken over mission 1.
+    [[nodiscard]] bool searching() const { return searching_; }
+    /// The success or failure sequence has begun: no more guidance.
+    [[nodiscard]] bool missionOver() const { return over_; }
+    /// What the player moves now: the follow camera's target (the car while driving), else the
+    /// ground player; null when neither is in play.
+    [[nodiscard]] GameObject* activePlayer() const;
+
     [[nodiscard]] GameObject* groundPlayer() const override { return m_groundPlayer.get(); }
     void setGroundPlayer(Ref<GameObject> player) override { m_groundPlayer = player; }
     [[nodiscard]] Image* bloodOverlay() const override { return blood.get(); }
@@ -113,6 +133,11 @@ public:
 
 private:
     SequenceHandle tutorialWait_; ///< the tutorial hand-over waiting now, if any
+    int guideStep_ = 0;
+    bool searching_ = false;
+    bool over_ = false;
+    /// The step now current: the objective line follows it and the arrow points at its goal.
+    void setGuideStep(int step);
     void setFollowCamera(bool on);
     void orbitPlayer();
     void playOnce(const std::string& clip, float volume);

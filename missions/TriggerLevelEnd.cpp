@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "util/LevelState.h"
@@ -10,8 +11,11 @@ namespace pw {
 
 void TriggerLevelEnd::start() {
     director_ = gameObject().getComponentInParent<LevelManager>();
+    // A point kept with its mission's objects (switched on only in that mission) reports to the
+    // scene's level director.
+    if (!director_) director_ = world().findObjectOfType<LevelManager>();
     if (!director_ && callType == CallType::LEVEL_SUCCESS)
-        logError("TriggerLevelEnd {}: no LevelManager on this object or a parent, arrival reports nothing",
+        logError("TriggerLevelEnd {}: no LevelManager in the scene, arrival reports nothing",
                  gameObject().path());
 }
 

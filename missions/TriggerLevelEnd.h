@@ -2,7 +2,8 @@
 // TriggerLevelEnd: the level-end point. A collider recognised by tag or layer that enters its
 // trigger volume switches the goal effect off, clears the guide-arrow flag and, for a success
 // point, stops the entering body dead and reports Success to the level director (found on this
-// object or the nearest parent). The point stays armed.
+// object or the nearest parent, else anywhere in the scene: a point kept with its mission's
+// objects). The point stays armed.
 
 #include "missions/LevelManager.h"
 #include "platform/core/Component.h"

@@ -3,11 +3,19 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "player/VehicleCamera.h"
 
 namespace pw {
 
+void MinimapOnOffC::start() {
+    if (GameObject* cam = minimapCam.get()) wanted_ = cam->activeSelf();
+}
+
 void MinimapOnOffC::OnOffCamera() {
-    if (GameObject* cam = minimapCam.get()) cam->setActive(!cam->activeSelf());
+    GameObject* cam = minimapCam.get();
+    if (!cam) return;
+    wanted_ = !cam->activeSelf();
+    cam->setActive(wanted_);
 }
 
 void MinimapOnOffC::update() {
@@ -15,8 +23,26 @@ void MinimapOnOffC::update() {
     if (input && input->getKeyDown(Key::M) && minimapCam) OnOffCamera();
 }
 
+void MinimapOnOffC::lateUpdate() {
+    GameObject* cam = minimapCam.get();
+    GameObject* camera = follow.get();
+    if (!cam || !camera) return;
+    GameObject* target = nullptr;
+    if (camera->activeInHierarchy())
+        if (auto* followCam = camera->getComponent<Utiltiy::VehicleCamera>()) target = followCam->target.get();
+    if (target && !target->activeInHierarchy()) target = nullptr;
+    const bool shown = wanted_ && target;
+    if (cam->activeSelf() != shown) cam->setActive(shown);
+    if (!target) return;
+    const Vec3 p = target->transform().position();
+    cam->transform().setPosition({p.x, p.y + height, p.z});
+}
+
 PW_REGISTER_COMPONENT(MinimapOnOffC) {
-    type.field("minimapCam", &MinimapOnOffC::minimapCam).op("OnOffCamera", &MinimapOnOffC::OnOffCamera);
+    type.field("minimapCam", &MinimapOnOffC::minimapCam)
+        .field("follow", &MinimapOnOffC::follow)
+        .field("height", &MinimapOnOffC::height)
+        .op("OnOffCamera", &MinimapOnOffC::OnOffCamera);
 }
 
 } // namespace pw

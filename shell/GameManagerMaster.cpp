@@ -15,11 +15,14 @@
 #include "util/SceneNames.h"
 #include "util/Sound.h"
 
+#include <fmt/format.h>
+
 namespace pw::Utiltiy {
 
 namespace {
 constexpr const char* kMissionScene = scenes::kMission;
 constexpr int kMainMenuIndex = 0;
+constexpr int kMissionCount = 5; ///< stored indices 0 to 4 are the missions
 } // namespace
 
 Store* GameManagerMaster::store() const {
@@ -55,6 +58,15 @@ void GameManagerMaster::start() {
         levelId = 0;
     }
     setUpMission();
+    if (levelId >= kMissionCount) showEnding();
+}
+
+void GameManagerMaster::showEnding() {
+    Store* s = store();
+    const int total = s ? s->getInt(keys::TotalScore) : 0;
+    if (Text* score = endingScore.get()) score->setText(fmt::format("Total score: {}", total));
+    if (!ending) logError("GameManagerMaster: no ending popup is set, every mission is done and nothing says so");
+    show(ending, true);
 }
 
 void GameManagerMaster::setUpMission() {
@@ -148,6 +160,7 @@ void GameManagerMaster::startok() {
     show(startPopup, false);
     world().setTimeScale(1);
     if (levelManager) levelManager->camonoff();
+    if (levelManager) levelManager->startGuidance(); // play begins: the guide arrow to the first goal
 }
 
 void GameManagerMaster::pause_menu() {
@@ -333,6 +346,8 @@ PW_REGISTER_COMPONENT(GameManagerMaster) {
         .field("m_UpButton", &GameManagerMaster::m_UpButton)
         .field("levelId", &GameManagerMaster::levelId)
         .field("isfailed", &GameManagerMaster::isfailed)
+        .field("ending", &GameManagerMaster::ending)
+        .field("endingScore", &GameManagerMaster::endingScore)
         .op("startok", &GameManagerMaster::startok)
         .op("pause_menu", &GameManagerMaster::pause_menu)
         .op("resume", &GameManagerMaster::resume)

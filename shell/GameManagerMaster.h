@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Text.h"
 #include "util/FlowReports.h"
 
 #include <string>
@@ -40,6 +41,10 @@ public:
     int levelId = 0; ///< stored mission index read at scene start; 0 to 4 are the five missions
     /// Set by the level director to ask for the failure sequence; cleared when it starts.
     bool isfailed = false;
+    /// The ending, shown when the stored index is past the last mission (every mission done),
+    /// with the total score in `endingScore`.
+    Ref<GameObject> ending;
+    Ref<Text> endingScore;
 
     /// Which outcome this mission scene has shown (one per scene).
     enum class Outcome { None, Success, Failure };
@@ -101,6 +106,8 @@ public:
 
 private:
     void setUpMission();
+    /// Every mission done: the ending with the total score and its Home button. Nothing is stored.
+    void showEnding();
     [[nodiscard]] Store* store() const;
     void show(const Ref<GameObject>& popup, bool on);
     void interstitial(int placement);

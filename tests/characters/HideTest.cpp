@@ -172,5 +172,38 @@ TEST(Hide, AHiddenPlayerIsSafeFromGrannysTouch) {
     EXPECT_FALSE(s.w.active("SkipPopup"));
 }
 
+TEST(Hide, OnlyTheCharacterThePlayerMovesHidesAndIsCaught) {
+    // Husband and wife both carry a hide; the buttons call both. The one standing about the house
+    // neither answers them nor gets caught, so the mission is not lost through her.
+    HideScene s;
+    s.w.addFlow();
+    chasing& granny = s.w.addGranny({2, 0.5f, 0});
+    GameObject& wife = s.w.object("Wife");
+    wife.setTag("Player");
+    wife.addComponent<SphereCollider>()->radius = 0.4f;
+    hide* standing = wife.addComponent<hide>();
+    standing->hide_btn = s.player->hide_btn;
+    standing->show_btn = s.player->show_btn;
+    standing->maincam = s.player->maincam;
+    standing->secondcam = s.player->secondcam;
+    s.w.run(2.2f);
+    s.w.flow->startok();
+    s.w.frames(1);
+    s.w.world.sendTriggerEnter(wife, *s.spotCollider);
+    EXPECT_FALSE(s.player->hide_btn->activeSelf());
+    standing->hideunder();
+    EXPECT_FALSE(standing->B_hide);
+    s.w.world.sendTriggerEnter(wife, *granny.getComponent<Collider>());
+    s.w.run(4);
+    EXPECT_FALSE(standing->caught());
+    EXPECT_FALSE(s.w.flow->isfailed);
+    EXPECT_FALSE(s.w.active("FailPopup") || s.w.active("SkipPopup"));
+    // The player's own hide still works.
+    s.enter(*s.spot);
+    EXPECT_TRUE(s.player->hide_btn->activeSelf());
+    s.player->hideunder();
+    EXPECT_TRUE(s.player->B_hide);
+}
+
 } // namespace
 } // namespace pw::test

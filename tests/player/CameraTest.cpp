@@ -9,6 +9,7 @@
 #include "player/MinimapOnOffC.h"
 #include "player/PlayerControllerV2.h"
 #include "player/RotateAroundObject.h"
+#include "player/VehicleCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,41 @@ TEST(RotateAroundObjectTest, TurnsByItsAnglePerFrameAboutThePlayer) {
         EXPECT_NEAR(glm::length(Vec2(offset.x, offset.z)), 5, 1e-3);
         EXPECT_NEAR(offset.y, 3, 1e-4);
     }
+}
+
+TEST(ViewHelpers, MinimapCentresOnWhatTheFollowCameraFollowsAndHidesWithoutIt) {
+    test::PlayerWorld w;
+    GameObject& minimap = w.object("MinimapCamera");
+    minimap.transform().setPosition({45, 90, -4});
+    GameObject& camera = w.object("PlayerCamera");
+    auto* followCam = camera.addComponent<Utiltiy::VehicleCamera>();
+    followCam->setEnabled(false); // only its target matters here
+    GameObject& husband = w.object("Husband");
+    husband.transform().setPosition({-3, 0, 5});
+    GameObject& car = w.object("Car");
+    car.transform().setPosition({20, 0.5f, -12});
+    auto* map = w.object("Helpers").addComponent<MinimapOnOffC>();
+    map->minimapCam = &minimap;
+    map->follow = &camera;
+    map->height = 40;
+    followCam->target = &husband;
+    w.frames(1);
+    EXPECT_EQ(minimap.transform().position(), Vec3(-3, 40, 5)); // indoors, over the player
+    followCam->target = &car;
+    w.frames(1);
+    EXPECT_EQ(minimap.transform().position(), Vec3(20, 40.5f, -12));
+    EXPECT_TRUE(minimap.activeSelf());
+    // The therapy and the lessons switch the player camera off: nothing to show.
+    camera.setActive(false);
+    w.frames(1);
+    EXPECT_FALSE(minimap.activeSelf());
+    camera.setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(minimap.activeSelf());
+    // The M key's choice stands while there is someone to follow.
+    map->OnOffCamera();
+    w.frames(1);
+    EXPECT_FALSE(minimap.activeSelf());
 }
 
 TEST(ViewHelpers, MinimapKeyLockMouseUprightAndStoppedController) {

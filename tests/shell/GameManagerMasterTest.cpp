@@ -108,6 +108,34 @@ TEST(GameManagerMasterTest, PastTheFifthMissionNothingIsSetUp) {
     EXPECT_TRUE(m.adsOf("interstitial").empty());
 }
 
+TEST(GameManagerMasterTest, EveryMissionDoneShowsTheEndingWithTheTotalScoreAndStoresNothing) {
+    for (int level : {5, 6}) {
+        test::MissionWorld m(level);
+        m.store->setInt("TotalScore", 2500);
+        m.events.clear();
+        // Built by hand: the ending popup and its score label join the flow controller's popups.
+        m.addLevelManager();
+        GameObject& ending = m.object("EndingPopup", nullptr, false);
+        Text& score = m.label("EndingScore", &ending);
+        auto& flow = m.addFlow();
+        flow.ending = &ending;
+        flow.endingScore = &score;
+        m.frames(1);
+        EXPECT_TRUE(m.active("EndingPopup")) << level;
+        EXPECT_EQ(score.text, "Total score: 2500") << level;
+        EXPECT_FALSE(m.active("StartPopup")) << level;
+        EXPECT_TRUE(m.writesOf("Level").empty() && m.writesOf("TotalScore").empty()) << level;
+    }
+    for (int level : {0, 4}) { // a mission to play: no ending
+        test::MissionWorld m(level);
+        m.addLevelManager();
+        GameObject& ending = m.object("EndingPopup", nullptr, false);
+        m.addFlow().ending = &ending;
+        m.frames(1);
+        EXPECT_FALSE(m.active("EndingPopup")) << level;
+    }
+}
+
 class SuccessPlacementTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(SuccessPlacementTest, InterstitialAfterOneAndAHalfSecondsThenThePopupAtThree) {

@@ -182,6 +182,73 @@ TEST(MissionFlowE2E, PastTheFifthMissionTheSceneSetsNothingUp) {
     EXPECT_EQ(run.values("GameManagerMaster")[0]["levelId"], 5);
     EXPECT_TRUE(run.writes("Level").empty());
     EXPECT_EQ(game.storedInt("TotalScore"), 2500);
+    // Every mission done: the ending instead of an empty level.
+    EXPECT_EQ(panelFrames(run, "EndingPopup").size(), 1u);
+}
+
+TEST(MissionFlowE2E, TheEndingsHomeButtonGoesToTheMainMenuAndKeepsTheProgress) {
+    e2e::Game game;
+    game.seed([](Store& s) {
+        s.setInt("Level", 5);
+        s.setInt("TotalScore", 2500);
+    });
+    e2e::RunResult run = game.play("ending_home.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    EXPECT_FALSE(run.first({{"type", "scene"}, {"name", "MainMenu"}}).is_null());
+    EXPECT_TRUE(run.writes("Level").empty());
+    EXPECT_TRUE(run.writes("TotalScore").empty());
+    EXPECT_EQ(game.storedInt("Level"), 5);
+    EXPECT_EQ(game.storedInt("TotalScore"), 2500);
+}
+
+TEST(MissionFlowE2E, WalkingIntoGrannysRoomInMissionOneDoesNotWinIt) {
+    e2e::Game game;
+    e2e::RunResult run = game.play("mission1_room_walk.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    // The husband stands on the room's level-end point (x -6..-4, z 4..6) for ten seconds.
+    auto husband = run.values("Husband");
+    ASSERT_EQ(husband.size(), 1u);
+    EXPECT_NEAR(husband[0]["position"][0].get<double>(), -5, 0.6);
+    EXPECT_NEAR(husband[0]["position"][2].get<double>(), 4.3, 0.5);
+    EXPECT_TRUE(panelFrames(run, "SuccessPopup").empty());
+    auto state = run.values("LevelState");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0]["level"], false);
+    EXPECT_EQ(state[0]["CurrentLevel"], 1);
+}
+
+TEST(MissionFlowE2E, InMissionThreeGrannyCatchesTheWifeOnHerRound) {
+    e2e::Game game;
+    game.seed([](Store& s) { s.setInt("Level", 2); });
+    e2e::RunResult run = game.play("mission3_caught.jsonl");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    auto wife = run.values("Wife");
+    ASSERT_EQ(wife.size(), 1u);
+    EXPECT_NEAR(wife[0]["position"][0].get<double>(), -9, 0.5); // standing on granny's round in her room
+    // The wife's own hide meets granny, and the caught sequence ends in the failure popup.
+    Json caught = run.first({{"type", "hide_trigger"}, {"step", "enter"}, {"tag", "Enemy2"}});
+    ASSERT_FALSE(caught.is_null());
+    auto fails = panelFrames(run, "FailPopup");
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_NEAR(double(fails[0] - frameOf(caught)), 5 * 60, 3); // 3 s caught sequence, 2 s failure wait
+}
+
+TEST(MissionFlowE2E, TheSearchTaskIsOfferedInMissionOneOnly) {
+    for (int level = 0; level < 5; ++level) {
+        e2e::Game game;
+        game.seed([&](Store& s) { s.setInt("Level", level); });
+        e2e::RunResult run = game.play("no_search_offer.jsonl");
+        ASSERT_EQ(run.values("LevelState").size(), 1u) << level << ": " << firstError(run);
+        EXPECT_EQ(run.values("LevelState")[0]["CurrentLevel"], level + 1);
+        // A tap on "Find the ball": the tutorial pages in mission 1; in the others no such
+        // button to tap, and the tutorial never opens.
+        const bool offered = level == 0;
+        EXPECT_EQ(run.exitCode == 0, offered) << "mission " << level + 1 << ": " << firstError(run);
+        EXPECT_EQ(panelFrames(run, "TutorialPanel").size(), offered ? 1u : 0u) << "mission " << level + 1;
+        if (!offered) {
+            EXPECT_NE(firstError(run).find("cannot tap TutorialButton"), std::string::npos) << firstError(run);
+        }
+    }
 }
 
 // A stored mission index the game cannot use starts mission 1 with a warning, and the mission's
