@@ -289,15 +289,15 @@ TEST(MissionFlowE2E, AnUnusableStoredMissionIndexStartsMissionOneWithAWarning) {
 
 // Past the last mission nothing is set up, but the game is not stuck there: the pause menu
 // leads home.
-TEST(MissionFlowE2E, PastTheFifthMissionThePauseMenuStillLeadsHome) {
+TEST(MissionFlowE2E, FarPastTheFifthMissionTheEndingStillLeadsHome) {
+    // An index far past the last mission is no dead end: the ending shows, and its Home button
+    // leads to the main menu without touching the stored index.
     e2e::Game game;
     game.seed([](Store& s) { s.setInt("Level", 9); });
-    e2e::RunResult run = game.playLines({R"({"wait": 3.0})", R"({"press": "GameManagerMaster.pause_menu"})",
-                                         R"({"press": "GameManagerMaster.Home"})",
-                                         R"({"until": {"type": "scene", "index": 0}, "timeout": 5})", R"({"quit": true})"});
+    e2e::RunResult run = game.play("ending_home.jsonl");
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     EXPECT_TRUE(panelFrames(run, "StartPopup").empty());
-    EXPECT_FALSE(panelFrames(run, "PausePopup").empty());
+    EXPECT_EQ(panelFrames(run, "EndingPopup").size(), 1u);
     EXPECT_FALSE(run.first({{"type", "scene"}, {"index", 0}}).is_null());
     EXPECT_EQ(game.storedInt("Level"), 9);
 }
