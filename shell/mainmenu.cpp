@@ -54,6 +54,7 @@ void mainmenu::start() {
     world().app().requestOrientation("LandscapeLeft");
     setActive(exitscreen, false);
     setActive(settingsPanel, false);
+    setActive(resetConfirmPanel, false);
     Store* store = world().services().get<Store>();
     if (store) setVolume(store->getFloat(kVolumeKey, 1.0f));
     if (store && store->hasKey(kConsentKey)) {
@@ -117,7 +118,12 @@ void mainmenu::Rateus() {
 
 void mainmenu::more() { world().app().openURL(std::string(Adpack::MORE_APPS_URL)); }
 
+void mainmenu::AskReset() { setActive(resetConfirmPanel, true); }
+
+void mainmenu::CancelReset() { setActive(resetConfirmPanel, false); }
+
 void mainmenu::ResetData() {
+    setActive(resetConfirmPanel, false);
     if (Store* store = world().services().get<Store>()) store->deleteAll();
     setActive(resetPanel, true);
 }
@@ -190,6 +196,7 @@ PW_REGISTER_COMPONENT(mainmenu) {
         .field("playerButton", &mainmenu::playerButton)
         .field("click", &mainmenu::click)
         .field("resetPanel", &mainmenu::resetPanel)
+        .field("resetConfirmPanel", &mainmenu::resetConfirmPanel)
         .field("settingsPanel", &mainmenu::settingsPanel)
         .field("consentPanel", &mainmenu::consentPanel)
         .field("volumeText", &mainmenu::volumeText)
@@ -202,6 +209,8 @@ PW_REGISTER_COMPONENT(mainmenu) {
         .op("PlayLevel", &mainmenu::PlayLevel)
         .op("Rateus", &mainmenu::Rateus)
         .op("more", &mainmenu::more)
+        .op("AskReset", &mainmenu::AskReset)
+        .op("CancelReset", &mainmenu::CancelReset)
         .op("ResetData", &mainmenu::ResetData)
         .op("ClosePanel", &mainmenu::ClosePanel)
         .op("PlayClickSound", &mainmenu::PlayClickSound)

@@ -10,6 +10,9 @@ namespace pw {
 class Canvas : public Component {
 public:
     int sortOrder = 0; ///< higher draws on top and takes the pointer first
+    /// An overlay (the ad service's own canvas) is laid out on the whole screen, scaled by height,
+    /// and ignores the strips reserved for the banner: it is what lies in them.
+    bool overlay = false;
 
     void onEnable() override;
     void onDisable() override;

@@ -1,8 +1,13 @@
 #pragma once
 // Ui: the service behind the canvas widgets. Each frame, in Phase::Ui, it lays out every canvas
-// for the real screen (1280 x 720 reference pixels, scaled by height, children inside the safe
-// area) and rebuilds the draw list the renderer draws over the scene: canvases by sort order,
+// for the real screen (1280 x 720 reference pixels, children inside the safe area) and rebuilds the draw list the renderer draws over the scene: canvases by sort order,
 // each depth first, then what the immediate GUI pass (onGUI hooks) drew.
+//
+// The scale: reference pixels are scaled by the safe area's height, so the 720 reference pixels fill
+// it, except on screens narrower than 5:3, where the canvas keeps `kMinReferenceWidth` across and
+// the height grows instead. The safe area is the screen less the device's insets (a notch) and the
+// strips reserved along the top and bottom edges (the ad banner's): no canvas but an overlay lays
+// anything in a reserved strip, so a banner never covers a control.
 //
 // It is also the pointer's first picker: the topmost active element that takes the pointer
 // (a panel, image, button, trigger or joystick) is what a touch hits, so a panel blocks what
@@ -49,6 +54,8 @@ class Ui {
 public:
     static constexpr float kReferenceWidth = 1280;
     static constexpr float kReferenceHeight = 720;
+    /// The fewest reference pixels across a canvas gets: narrower screens scale the UI down.
+    static constexpr float kMinReferenceWidth = 1200;
     /// The finger id the script's taps use, apart from the mouse (0) and real touches.
     static constexpr int kTapFinger = 99;
 
@@ -64,13 +71,24 @@ public:
     void setScreenSize(int widthPx, int heightPx);
     /// Insets of the safe area from each edge, in screen pixels (a notch, rounded corners).
     void setSafeAreaInsets(float leftPx, float topPx, float rightPx, float bottomPx);
+    /// Strips along the top and bottom edges that canvases leave free (the ad banner's), in
+    /// reference pixels of the screen's height (720 tall); 0 frees them again.
+    void setReservedStrips(float topReference, float bottomReference);
     [[nodiscard]] int screenWidth() const { return width_; }
     [[nodiscard]] int screenHeight() const { return height_; }
-    /// Screen pixels per reference pixel (screen height / 720).
-    [[nodiscard]] float scale() const { return float(height_) / kReferenceHeight; }
+    /// Screen pixels per reference pixel of the canvases' content (see the scale above).
+    [[nodiscard]] float scale() const;
+    /// Screen pixels per reference pixel of an overlay canvas: the screen's height / 720.
+    [[nodiscard]] float screenScale() const { return float(height_) / kReferenceHeight; }
     [[nodiscard]] UiRect screenRect() const { return {0, 0, float(width_), float(height_)}; }
+    /// The screen less the device's insets and the reserved strips: where canvases lay out.
     [[nodiscard]] UiRect safeRect() const;
-    /// Reference pixels (of the 1280 x 720 screen) to screen pixels, for touches in scripts.
+    /// The screen less the device's insets only: where an overlay canvas lays out.
+    [[nodiscard]] UiRect deviceSafeRect() const;
+    /// The reserved strips in screen pixels, the top one first (empty when none is reserved).
+    [[nodiscard]] std::vector<UiRect> reservedStrips() const;
+    /// Reference pixels (of the 1280 x 720 screen) to screen pixels, for touches in scripts: the
+    /// reference screen centred in the safe area at the content's scale.
     [[nodiscard]] Vec2 referenceToScreen(Vec2 referencePixels) const;
 
     // Drawing. ---------------------------------------------------------------------------------
@@ -115,6 +133,14 @@ public:
     void setMoverBridge(MoverBridge bridge) { mover_ = std::move(bridge); }
     [[nodiscard]] const MoverBridge& moverBridge() const { return mover_; }
 
+    /// Every control (an object with a pointer receiver: a button, joystick or trigger) of every
+    /// registered canvas, hidden ones too, laid out as if each were shown: for layout checks.
+    struct Control {
+        GameObject* object;
+        UiRect rect; ///< screen pixels
+    };
+    [[nodiscard]] std::vector<Control> allControls();
+
     /// Buttons on screen smaller than `minReferencePixels` (48 dp is about 64) on either side:
     /// their paths, for scene checks.
     [[nodiscard]] std::vector<std::string> smallTouchTargets(float minReferencePixels = 64);
@@ -129,6 +155,7 @@ private:
         RectTransform* rt; ///< null for a plain object that passes its parent's rectangle on
         UiRect rect;
         bool takesPointer;
+        float scale; ///< screen pixels per reference pixel of its canvas
     };
     static bool takesPointerNow(GameObject& object, RectTransform* rt);
     void layoutObject(GameObject& object, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s);
@@ -153,6 +180,7 @@ private:
     int width_ = 1280;
     int height_ = 720;
     float insets_[4] = {0, 0, 0, 0};
+    float reserved_[2] = {0, 0}; ///< top and bottom strips, reference pixels of the screen's height
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Node> nodes_; ///< last layout, in draw order
     UiDrawList drawList_;
@@ -160,6 +188,7 @@ private:
     Signal<JoystickMove> joystickMove_, joystickMoveEnd_;
     MoverBridge mover_;
     Ref<GameObject> focused_;
+    bool layoutHidden_ = false; ///< allControls(): lay out switched-off objects too
     int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
 
