@@ -442,6 +442,21 @@ void Ui::navigate() {
         if (n->object == focused_.get()) current = n;
     if (!current) focused_ = {};
 
+    // A popup that just came up: its default choice takes the focus.
+    std::vector<GameObject*> defaults;
+    const Node* opened = nullptr;
+    for (const Node* n : buttons) {
+        const Button* b = n->rt ? partsOf(*n->rt, n->rt->parts_).button : n->object->getComponent<Button>();
+        if (!b || !b->defaultChoice) continue;
+        defaults.push_back(n->object);
+        if (std::find(defaultsShown_.begin(), defaultsShown_.end(), n->object) == defaultsShown_.end()) opened = n;
+    }
+    defaultsShown_ = std::move(defaults);
+    if (opened && !joystickLive()) {
+        focused_ = Ref<GameObject>(*opened->object);
+        current = opened;
+    }
+
     // Which navigation the player asked for this frame.
     int direction = -1;
     if (input->getKeyDown(Key::Right)) direction = kNavRight;

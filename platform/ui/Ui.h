@@ -20,7 +20,9 @@
 // path. A button is focusable exactly when a tap at its centre would press it: active, enabled,
 // interactable, on screen and not covered, so a popup's panel shuts out what lies under it. The
 // focus starts on nothing, appears with the first navigation key (on the first focusable button in
-// scene order) and is dropped when its button stops being focusable.
+// scene order) and is dropped when its button stops being focusable. A button marked as its popup's
+// default choice takes the focus when it becomes focusable (the popup opened), so Enter answers a
+// popup at once; when several come up together, the last in drawing order (the topmost) wins.
 // Rule: the keys navigate only while no on-screen joystick is live, that is while every active
 // joystick is hidden, off screen or covered at its centre (a popup over the driving screen); while
 // one is live, the arrow keys and the stick are the joystick's. WASD never navigate.
@@ -188,6 +190,7 @@ private:
     Signal<JoystickMove> joystickMove_, joystickMoveEnd_;
     MoverBridge mover_;
     Ref<GameObject> focused_;
+    std::vector<GameObject*> defaultsShown_; ///< default-choice buttons focusable last frame (compared only)
     bool layoutHidden_ = false; ///< allControls(): lay out switched-off objects too
     int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
