@@ -127,6 +127,9 @@ public:
     float focusOutlineWidth = 4;
     Color focusColor{1, 0.85f, 0.2f, 1};
 
+    /// Set once a KeyboardHint has shown the keys in this run of the app.
+    bool keyboardHintShown = false;
+
     // Joystick. --------------------------------------------------------------------------------
     /// Raised every frame a joystick is held, for every joystick: handlers filter by name.
     Signal<JoystickMove>& joystickMoved() { return joystickMove_; }
