@@ -8,6 +8,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/Adpack.h"
 #include "util/MissionServices.h"
@@ -67,15 +68,23 @@ void mainmenu::start() {
         startAds(true);
     }
     refreshSettings();
+    playCueSeconds_ = 0;
+    setActive(playCue, !(playerButton && playerButton->activeSelf()));
+    if (Image* fill = playCueFill.get()) fill->setFillAmount(0);
     startSequence(playButtonDelay());
 }
 
 void mainmenu::update() {
     if (services::backKeyHeld(world())) Exiitscreen();
+    if (playCue && playCue->activeSelf()) {
+        playCueSeconds_ += world().time().deltaTime;
+        if (Image* fill = playCueFill.get()) fill->setFillAmount(playCueSeconds_ / kPlayButtonDelay);
+    }
 }
 
 Sequence mainmenu::playButtonDelay() {
     co_await wait(kPlayButtonDelay);
+    setActive(playCue, false);
     setActive(playerButton, true);
 }
 
@@ -194,6 +203,8 @@ void mainmenu::refreshSettings() {
 PW_REGISTER_COMPONENT(mainmenu) {
     type.field("exitscreen", &mainmenu::exitscreen)
         .field("playerButton", &mainmenu::playerButton)
+        .field("playCue", &mainmenu::playCue)
+        .field("playCueFill", &mainmenu::playCueFill)
         .field("click", &mainmenu::click)
         .field("resetPanel", &mainmenu::resetPanel)
         .field("resetConfirmPanel", &mainmenu::resetConfirmPanel)

@@ -20,12 +20,15 @@
 namespace pw {
 
 class GameObject;
+class Image;
 class Text;
 
 class mainmenu : public Component {
 public:
     Ref<GameObject> exitscreen;   ///< exit confirmation screen; off at start
     Ref<GameObject> playerButton; ///< the play button; shown once the start delay has passed
+    Ref<GameObject> playCue;      ///< in the play button's place during the delay; hidden with it
+    Ref<Image> playCueFill;       ///< fills over the delay: the play button is on its way
     std::string click;            ///< click sound clip (no operation plays it)
     Ref<GameObject> resetPanel;   ///< shown after the progress reset
     Ref<GameObject> resetConfirmPanel; ///< "Delete all progress?", before the reset
@@ -77,6 +80,7 @@ private:
     void setVolume(float volume);
     void refreshSettings();
 
+    float playCueSeconds_ = 0; ///< scaled seconds of the play button's delay so far
     std::shared_ptr<AsyncOperation> playLoad_; ///< the pending load of the selection screen
 };
 
