@@ -159,6 +159,22 @@ TEST_F(MenuE2E, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
     EXPECT_FALSE(panelShown(third, "consentPanel"));
 }
 
+TEST_F(MenuE2E, TheExitScreenLiesOverTheFirstStartsQuestion) {
+    // The back key before the ad question is answered: the exit screen's buttons take the taps.
+    RunResult r = play(R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
+{"key": "Escape", "hold": 0.1}
+{"click": "exitNo"}
+{"until": {"type": "panel", "name": "exitscreen", "active": false}, "timeout": 1}
+{"click": "consentYes"}
+{"until": {"type": "panel", "name": "consentPanel", "active": false}, "timeout": 1}
+{"quit": true}
+)");
+    if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(panelShown(r, "exitscreen"));
+    EXPECT_EQ(ads(r, "interstitial").back(), 2); // the exit was cancelled through its own button
+}
+
 TEST_F(MenuE2E, ResetAsksFirstAndKeepIsNoReset) {
     RunResult r = play(std::string(kFirstStart) + R"({"press": "mainmenu.AskReset"}
 {"until": {"type": "panel", "name": "resetConfirmPanel", "active": true}, "timeout": 1}
