@@ -147,7 +147,7 @@ std::vector<Canvas*> Ui::sortedCanvases() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     std::vector<Canvas*> list;
     for (auto& c : canvases_)
-        if (c->isActiveAndEnabled() && !hasCanvasAncestor(c->gameObject())) list.push_back(c.get());
+        if (c->isActiveAndEnabled() && (c->overrideSorting || !hasCanvasAncestor(c->gameObject()))) list.push_back(c.get());
     // Registration order follows enabling, which follows scene order at load.
     std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return list;
@@ -187,10 +187,20 @@ bool Ui::takesPointerNow(GameObject& o, RectTransform* rt) {
 void Ui::layout() {
     nodes_.clear();
     const UiRect screen = screenRect();
-    for (Canvas* canvas : sortedCanvases()) {
+    const std::vector<Canvas*> canvases = sortedCanvases();
+    ownLayers_.clear();
+    for (Canvas* canvas : canvases)
+        if (hasCanvasAncestor(canvas->gameObject())) ownLayers_.push_back(&canvas->gameObject());
+    for (Canvas* canvas : canvases) {
         const float s = canvas->overlay ? screenScale() : scale();
         const UiRect safe = canvas->overlay ? deviceSafeRect() : safeRect();
         GameObject& o = canvas->gameObject();
+        if (hasCanvasAncestor(o)) { // a sorted canvas inside another: placed as its parent's child
+            layer_ = &o;
+            layoutObject(o, screen, safe, true, s);
+            layer_ = nullptr;
+            continue;
+        }
         RectTransform* rt = rectOf(o);
         if (rt) rt->rect_ = screen;
         nodes_.push_back({&o, rt, screen, takesPointerNow(o, rt), s});
@@ -200,6 +210,8 @@ void Ui::layout() {
 
 void Ui::layoutObject(GameObject& o, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s) {
     if (!o.activeSelf() && !layoutHidden_) return;
+    // A canvas sorted on its own is laid out in its own turn, not in its parent's.
+    if (&o != layer_ && std::find(ownLayers_.begin(), ownLayers_.end(), &o) != ownLayers_.end()) return;
     RectTransform* rt = rectOf(o);
     UiRect rect = parentRect;
     if (rt) {

@@ -194,6 +194,8 @@ private:
     MoverBridge mover_;
     Ref<GameObject> focused_;
     std::vector<GameObject*> defaultsShown_; ///< default-choice buttons focusable last frame (compared only)
+    std::vector<const GameObject*> ownLayers_; ///< canvases inside canvases sorted on their own, this layout
+    const GameObject* layer_ = nullptr;        ///< the one of them being laid out now
     bool layoutHidden_ = false; ///< allControls(): lay out switched-off objects too
     int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
