@@ -8,6 +8,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/Adpack.h"
 #include "util/MissionServices.h"
@@ -54,6 +55,7 @@ void mainmenu::start() {
     world().app().requestOrientation("LandscapeLeft");
     setActive(exitscreen, false);
     setActive(settingsPanel, false);
+    setActive(resetConfirmPanel, false);
     Store* store = world().services().get<Store>();
     if (store) setVolume(store->getFloat(kVolumeKey, 1.0f));
     if (store && store->hasKey(kConsentKey)) {
@@ -66,15 +68,23 @@ void mainmenu::start() {
         startAds(true);
     }
     refreshSettings();
+    playCueSeconds_ = 0;
+    setActive(playCue, !(playerButton && playerButton->activeSelf()));
+    if (Image* fill = playCueFill.get()) fill->setFillAmount(0);
     startSequence(playButtonDelay());
 }
 
 void mainmenu::update() {
     if (services::backKeyHeld(world())) Exiitscreen();
+    if (playCue && playCue->activeSelf()) {
+        playCueSeconds_ += world().time().deltaTime;
+        if (Image* fill = playCueFill.get()) fill->setFillAmount(playCueSeconds_ / kPlayButtonDelay);
+    }
 }
 
 Sequence mainmenu::playButtonDelay() {
     co_await wait(kPlayButtonDelay);
+    setActive(playCue, false);
     setActive(playerButton, true);
 }
 
@@ -117,7 +127,12 @@ void mainmenu::Rateus() {
 
 void mainmenu::more() { world().app().openURL(std::string(Adpack::MORE_APPS_URL)); }
 
+void mainmenu::AskReset() { setActive(resetConfirmPanel, true); }
+
+void mainmenu::CancelReset() { setActive(resetConfirmPanel, false); }
+
 void mainmenu::ResetData() {
+    setActive(resetConfirmPanel, false);
     if (Store* store = world().services().get<Store>()) store->deleteAll();
     setActive(resetPanel, true);
 }
@@ -188,8 +203,11 @@ void mainmenu::refreshSettings() {
 PW_REGISTER_COMPONENT(mainmenu) {
     type.field("exitscreen", &mainmenu::exitscreen)
         .field("playerButton", &mainmenu::playerButton)
+        .field("playCue", &mainmenu::playCue)
+        .field("playCueFill", &mainmenu::playCueFill)
         .field("click", &mainmenu::click)
         .field("resetPanel", &mainmenu::resetPanel)
+        .field("resetConfirmPanel", &mainmenu::resetConfirmPanel)
         .field("settingsPanel", &mainmenu::settingsPanel)
         .field("consentPanel", &mainmenu::consentPanel)
         .field("volumeText", &mainmenu::volumeText)
@@ -202,6 +220,8 @@ PW_REGISTER_COMPONENT(mainmenu) {
         .op("PlayLevel", &mainmenu::PlayLevel)
         .op("Rateus", &mainmenu::Rateus)
         .op("more", &mainmenu::more)
+        .op("AskReset", &mainmenu::AskReset)
+        .op("CancelReset", &mainmenu::CancelReset)
         .op("ResetData", &mainmenu::ResetData)
         .op("ClosePanel", &mainmenu::ClosePanel)
         .op("PlayClickSound", &mainmenu::PlayClickSound)

@@ -3,6 +3,9 @@
 // play button after a short delay, and offers play, exit (with a confirmation screen), rate us,
 // more apps, reset of all progress, and the settings (sound volume, full screen, ad consent).
 //
+// The Reset button asks first (`AskReset` shows `resetConfirmPanel`); only its Delete button runs
+// `ResetData`, which deletes every key and shows `resetPanel`.
+//
 // Ad consent is asked once, on the first start (no "AdConsent" key yet); the answer is stored and
 // passed to the advertising service's initialise on every start of the menu.
 
@@ -17,14 +20,18 @@
 namespace pw {
 
 class GameObject;
+class Image;
 class Text;
 
 class mainmenu : public Component {
 public:
     Ref<GameObject> exitscreen;   ///< exit confirmation screen; off at start
     Ref<GameObject> playerButton; ///< the play button; shown once the start delay has passed
+    Ref<GameObject> playCue;      ///< in the play button's place during the delay; hidden with it
+    Ref<Image> playCueFill;       ///< fills over the delay: the play button is on its way
     std::string click;            ///< click sound clip (no operation plays it)
     Ref<GameObject> resetPanel;   ///< shown after the progress reset
+    Ref<GameObject> resetConfirmPanel; ///< "Delete all progress?", before the reset
 
     Ref<GameObject> settingsPanel; ///< sound volume, full screen and ad consent
     Ref<GameObject> consentPanel;  ///< the first-start question about personalised ads
@@ -51,6 +58,8 @@ public:
     void PlayLevel();
     void Rateus();
     void more();
+    void AskReset();
+    void CancelReset();
     void ResetData();
     void ClosePanel();
     void PlayClickSound();
@@ -71,6 +80,7 @@ private:
     void setVolume(float volume);
     void refreshSettings();
 
+    float playCueSeconds_ = 0; ///< scaled seconds of the play button's delay so far
     std::shared_ptr<AsyncOperation> playLoad_; ///< the pending load of the selection screen
 };
 

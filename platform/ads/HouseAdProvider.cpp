@@ -12,6 +12,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Ui.h"
 
 #include <cmath>
 
@@ -60,6 +61,8 @@ HouseAdProvider::HouseAdProvider(World& world, HouseAdSettings settings) : AdSer
 
 HouseAdProvider::~HouseAdProvider() {
     world().removeSystem(systemId_);
+    if (bannerShown_)
+        if (Ui* ui = world().services().get<Ui>()) ui->setReservedStrips(0, 0);
     if (world().services().get<HouseAdProvider>() == this) world().services().provide<HouseAdProvider>(nullptr);
     if (Input* input = world().services().get<Input>(); input && showing()) input->setGameInputBlocked(false);
 }
@@ -75,11 +78,11 @@ void HouseAdProvider::showBanner(int position) {
     bannerShown_ = true;
     bannerPosition_ = position;
     report("banner_show", position);
-    if (settings_.headless) return;
+    const bool top = position == 0;
+    if (Ui* ui = world().services().get<Ui>()) ui->setReservedStrips(top ? kBannerHeight : 0, top ? 0 : kBannerHeight);
     cardRoot();
     if (GameObject* b = banner_.get()) {
         auto* rt = b->getComponent<RectTransform>();
-        bool top = position == 0;
         rt->anchorMin = rt->anchorMax = {0.5f, top ? 0.0f : 1.0f};
         rt->pivot = {0.5f, top ? 0.0f : 1.0f};
         b->setActive(true);
@@ -89,6 +92,7 @@ void HouseAdProvider::showBanner(int position) {
 void HouseAdProvider::hideBanner() {
     bannerShown_ = false;
     report("banner_hide", bannerPosition_);
+    if (Ui* ui = world().services().get<Ui>()) ui->setReservedStrips(0, 0);
     if (GameObject* b = banner_.get()) b->setActive(false);
 }
 
@@ -145,7 +149,9 @@ void HouseAdProvider::buildCards() {
     GameObject& root = w.createObject("HouseAds");
     w.dontDestroyOnLoad(root);
     root.addComponent<RectTransform>();
-    root.addComponent<Canvas>()->sortOrder = 1000;
+    auto* canvas = root.addComponent<Canvas>();
+    canvas->sortOrder = 1000;
+    canvas->overlay = true; // the banner lies in the strip the other canvases leave free
     auto* card = root.addComponent<HouseAdCard>();
     root_ = root;
 
@@ -158,11 +164,13 @@ void HouseAdProvider::buildCards() {
         return o;
     };
 
-    GameObject& banner = element(w, "AdBanner", root.transform(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {640, 100});
-    auto* bannerPanel = banner.addComponent<Panel>();
-    bannerPanel->color = {0.15f, 0.35f, 0.6f, 1};
-    bannerPanel->raycastTarget = false;
-    label(w, "AdBannerText", banner.transform(), "Pellworth: more family games", 28, {0, 0});
+    // The banner takes the taps that land on it: they open its link and reach nothing under it.
+    GameObject& banner = element(w, "AdBanner", root.transform(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0},
+                                 {kBannerWidth, kBannerHeight});
+    banner.getComponent<RectTransform>()->ignoreSafeArea = true;
+    banner.addComponent<Panel>()->color = {0.15f, 0.35f, 0.6f, 1};
+    banner.addComponent<Button>()->onClick.push_back(Binding{Ref<Component>(card), "openLink", Json::array()});
+    label(w, "AdBannerText", banner.transform(), "Pellworth: more family games", 28, {0, 0}).raycastTarget = false;
     banner_ = banner;
 
     GameObject& inter = element(w, "AdInterstitial", root.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -255,10 +263,20 @@ void HouseAdProvider::tick(World& w) {
     countdown_->getComponent<Text>()->setText(fmt::format("{}", int(std::ceil(left - 1e-4f))));
 }
 
+void HouseAdProvider::openBannerLink() {
+    if (!bannerShown_) return;
+    report("banner_click", bannerPosition_);
+    world().app().openURL(settings_.bannerLink);
+}
+
 void HouseAdCard::close() {
     if (auto* p = world().services().get<HouseAdProvider>()) p->closeCard();
 }
 
-PW_REGISTER_COMPONENT(HouseAdCard) { type.op("close", &HouseAdCard::close); }
+void HouseAdCard::openLink() {
+    if (auto* p = world().services().get<HouseAdProvider>()) p->openBannerLink();
+}
+
+PW_REGISTER_COMPONENT(HouseAdCard) { type.op("close", &HouseAdCard::close).op("openLink", &HouseAdCard::openLink); }
 
 } // namespace pw

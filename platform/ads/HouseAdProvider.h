@@ -6,11 +6,17 @@
 // they run while the game is paused. Interstitials closer together than
 // `minInterstitialInterval` are declined, as a network without fill would, and logged.
 //
+// The banner is a strip along the top or bottom edge, in a window and headless alike: the UI
+// reserves that strip (no canvas lays a control under it), and a tap on the banner opens its link
+// (a `link` event and an `ad` event with call `banner_click`); it never reaches the game.
+//
 // Headless, cards close at once and a rewarded video completes on the next frame.
 
 #include "platform/ads/AdService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+
+#include <string>
 
 namespace pw {
 
@@ -22,6 +28,7 @@ struct HouseAdSettings {
     float minInterstitialInterval = 0;  ///< seconds of unscaled time; a window uses 30
     float closeDelay = 2;               ///< seconds before the interstitial can be closed
     float rewardedSeconds = 5;          ///< length of the rewarded countdown
+    std::string bannerLink = "market://search?q=pub: Quarnley"; ///< what a banner tap opens: the studio's games
 };
 
 class HouseAdProvider : public AdService {
@@ -47,6 +54,12 @@ public:
     [[nodiscard]] bool closeButtonShown() const;
     /// The close button: ends the card; a rewarded video closed before its end gives no reward.
     void closeCard();
+    /// A tap on the banner: opens its link.
+    void openBannerLink();
+
+    /// The banner's size in reference pixels of the screen's height (the strip is as tall).
+    static constexpr float kBannerWidth = 600;
+    static constexpr float kBannerHeight = 72;
 
 private:
     void tick(World& world);
@@ -71,6 +84,7 @@ private:
 class HouseAdCard : public Component {
 public:
     void close();
+    void openLink();
 };
 
 } // namespace pw

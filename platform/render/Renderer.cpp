@@ -958,14 +958,15 @@ void Renderer::Impl::drawUi(const UiDrawList& list, int width, int height) {
         currentImage = texture;
         float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         float amount = std::clamp(cmd.fillAmount, 0.0f, 1.0f);
-        if (cmd.kind == UiDrawCommand::Kind::Image && cmd.fill == UiFill::Horizontal) {
+        // Fills cut a plain colour as they cut a sprite (a bar without a picture is a filled rect).
+        if (cmd.fill == UiFill::Horizontal) {
             if (cmd.fillFromEnd) x0 = x1 - r.width * amount, u0 = 1 - amount;
             else x1 = x0 + r.width * amount, u1 = amount;
-        } else if (cmd.kind == UiDrawCommand::Kind::Image && cmd.fill == UiFill::Vertical) {
+        } else if (cmd.fill == UiFill::Vertical) {
             if (cmd.fillFromEnd) y1 = y0 + r.height * amount, v1 = amount;
             else y0 = y1 - r.height * amount, v0 = 1 - amount;
         }
-        bool radial = cmd.kind == UiDrawCommand::Kind::Image && cmd.fill == UiFill::Radial;
+        bool radial = cmd.fill == UiFill::Radial;
         quad(x0, y0, x1, y1, u0, v0, u1, v1, cmd.color, centre, half, radius, image ? 1.0f : 0.0f, radial ? &cmd : nullptr);
     }
     if (uiIndices.empty()) return;

@@ -243,7 +243,9 @@ void main() {
         float a = atan(vLocal.x, -vLocal.y) / 6.28318530718;
         if (a < 0.0) a += 1.0;
         float shown = vFill.z > 0.5 ? a : 1.0 - a;
-        if (shown > vFill.y) discard;
+        if (vFill.y <= 0.0) discard;
+        // Smooth cut: the distance in pixels along the arc to the fill's edge, over one pixel.
+        if (vFill.y < 1.0) c.a *= clamp(0.5 + (vFill.y - shown) * 6.28318530718 * length(vLocal), 0.0, 1.0);
     }
     if (c.a <= 0.0) discard;
     fragColor = c;

@@ -38,6 +38,7 @@ void Button::tap() {
 
 PW_REGISTER_COMPONENT(Button) {
     type.field("interactable", &Button::interactable)
+        .field("defaultChoice", &Button::defaultChoice)
         .field("normalColor", &Button::normalColor)
         .field("pressedColor", &Button::pressedColor)
         .field("disabledColor", &Button::disabledColor)

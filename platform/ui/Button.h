@@ -14,6 +14,8 @@ namespace pw {
 class Button : public Component, public PointerReceiver, public Tappable {
 public:
     bool interactable = true;
+    /// A popup's main choice: the keyboard focus moves to it when it comes up (Enter then presses it).
+    bool defaultChoice = false;
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

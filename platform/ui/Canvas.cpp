@@ -14,6 +14,6 @@ void Canvas::onDisable() {
     if (Ui* ui = world().services().get<Ui>()) ui->removeCanvas(*this);
 }
 
-PW_REGISTER_COMPONENT(Canvas) { type.field("sortOrder", &Canvas::sortOrder); }
+PW_REGISTER_COMPONENT(Canvas) { type.field("sortOrder", &Canvas::sortOrder).field("overlay", &Canvas::overlay).field("overrideSorting", &Canvas::overrideSorting); }
 
 } // namespace pw

@@ -8,8 +8,9 @@ namespace pw {
 
 void Image::setFillAmount(float amount) { fillAmount = std::clamp(amount, 0.0f, 1.0f); }
 
-void Image::draw(UiDrawList& list, const UiRect& rect, float /*scale*/, Color tint) const {
+void Image::draw(UiDrawList& list, const UiRect& rect, float scale, Color tint) const {
     UiDrawCommand c;
+    c.cornerRadius = cornerRadius * scale;
     c.kind = sprite ? UiDrawCommand::Kind::Image : UiDrawCommand::Kind::Rect;
     c.rect = rect;
     c.color = drawColor(tint);
@@ -34,6 +35,7 @@ PW_REGISTER_COMPONENT(Image) {
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount)
         .field("fillFromEnd", &Image::fillFromEnd)
+        .field("cornerRadius", &Image::cornerRadius)
         .op("setFillAmount", &Image::setFillAmount)
         .op("setSprite", &Image::setSprite);
 }

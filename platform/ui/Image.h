@@ -13,6 +13,9 @@ public:
     UiFill fillMethod = UiFill::None;
     float fillAmount = 1;         ///< 0..1
     bool fillFromEnd = false;     ///< fill from the right / top / clockwise from the top
+    /// Rounded corners, reference pixels, drawn with smooth edges at any size (half the shorter
+    /// side or more: a pill, or a circle when square).
+    float cornerRadius = 0;
 
     void setFillAmount(float amount);
     void setSprite(std::string name) { sprite.name = std::move(name); }

@@ -88,16 +88,47 @@ void Ui::setSafeAreaInsets(float leftPx, float topPx, float rightPx, float botto
     insets_[3] = std::max(0.0f, bottomPx);
 }
 
-UiRect Ui::safeRect() const {
+void Ui::setReservedStrips(float topReference, float bottomReference) {
+    reserved_[0] = std::max(0.0f, topReference);
+    reserved_[1] = std::max(0.0f, bottomReference);
+}
+
+UiRect Ui::deviceSafeRect() const {
     float w = std::max(0.0f, float(width_) - insets_[0] - insets_[2]);
     float h = std::max(0.0f, float(height_) - insets_[1] - insets_[3]);
     return {insets_[0], insets_[1], w, h};
 }
 
+UiRect Ui::safeRect() const {
+    // A strip counts from the screen's edge; a device inset larger than it already frees it.
+    const float top = std::max(insets_[1], reserved_[0] * screenScale());
+    const float bottom = std::max(insets_[3], reserved_[1] * screenScale());
+    UiRect r = deviceSafeRect();
+    r.y = top;
+    r.height = std::max(0.0f, float(height_) - top - bottom);
+    return r;
+}
+
+std::vector<UiRect> Ui::reservedStrips() const {
+    std::vector<UiRect> out;
+    const float top = reserved_[0] * screenScale(), bottom = reserved_[1] * screenScale();
+    if (top > 0) out.push_back({0, 0, float(width_), top});
+    if (bottom > 0) out.push_back({0, float(height_) - bottom, float(width_), bottom});
+    return out;
+}
+
+float Ui::scale() const {
+    // The device's insets move the content but do not shrink it; the reserved strips do.
+    const float strips = (reserved_[0] + reserved_[1]) * screenScale();
+    const float byHeight = std::max(1.0f, float(height_) - strips) / kReferenceHeight;
+    return std::min(byHeight, float(width_) / kMinReferenceWidth);
+}
+
 Vec2 Ui::referenceToScreen(Vec2 p) const {
-    // The reference screen is centred on the real one horizontally (scaled by height).
     const float s = scale();
-    return {float(width_) / 2 + (p.x - kReferenceWidth / 2) * s, p.y * s};
+    const UiRect safe = safeRect();
+    return {safe.x + safe.width / 2 + (p.x - kReferenceWidth / 2) * s,
+            safe.y + safe.height / 2 + (p.y - kReferenceHeight / 2) * s};
 }
 
 // [SECTION] canvases and layout ------------------------------------------------------------------
@@ -116,7 +147,7 @@ std::vector<Canvas*> Ui::sortedCanvases() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     std::vector<Canvas*> list;
     for (auto& c : canvases_)
-        if (c->isActiveAndEnabled() && !hasCanvasAncestor(c->gameObject())) list.push_back(c.get());
+        if (c->isActiveAndEnabled() && (c->overrideSorting || !hasCanvasAncestor(c->gameObject()))) list.push_back(c.get());
     // Registration order follows enabling, which follows scene order at load.
     std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return list;
@@ -155,27 +186,39 @@ bool Ui::takesPointerNow(GameObject& o, RectTransform* rt) {
 
 void Ui::layout() {
     nodes_.clear();
-    const float s = scale();
     const UiRect screen = screenRect();
-    const UiRect safe = safeRect();
-    for (Canvas* canvas : sortedCanvases()) {
+    const std::vector<Canvas*> canvases = sortedCanvases();
+    ownLayers_.clear();
+    for (Canvas* canvas : canvases)
+        if (hasCanvasAncestor(canvas->gameObject())) ownLayers_.push_back(&canvas->gameObject());
+    for (Canvas* canvas : canvases) {
+        const float s = canvas->overlay ? screenScale() : scale();
+        const UiRect safe = canvas->overlay ? deviceSafeRect() : safeRect();
         GameObject& o = canvas->gameObject();
+        if (hasCanvasAncestor(o)) { // a sorted canvas inside another: placed as its parent's child
+            layer_ = &o;
+            layoutObject(o, screen, safe, true, s);
+            layer_ = nullptr;
+            continue;
+        }
         RectTransform* rt = rectOf(o);
         if (rt) rt->rect_ = screen;
-        nodes_.push_back({&o, rt, screen, takesPointerNow(o, rt)});
+        nodes_.push_back({&o, rt, screen, takesPointerNow(o, rt), s});
         for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), screen, safe, true, s);
     }
 }
 
 void Ui::layoutObject(GameObject& o, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s) {
-    if (!o.activeSelf()) return;
+    if (!o.activeSelf() && !layoutHidden_) return;
+    // A canvas sorted on its own is laid out in its own turn, not in its parent's.
+    if (&o != layer_ && std::find(ownLayers_.begin(), ownLayers_.end(), &o) != ownLayers_.end()) return;
     RectTransform* rt = rectOf(o);
     UiRect rect = parentRect;
     if (rt) {
         rect = rt->placeIn(canvasChild && !rt->ignoreSafeArea ? safe : parentRect, s);
         rt->rect_ = rect;
     }
-    nodes_.push_back({&o, rt, rect, takesPointerNow(o, rt)});
+    nodes_.push_back({&o, rt, rect, takesPointerNow(o, rt), s});
     if (canvasChild && rt && rt->ignoreSafeArea) return layoutChildren(o, rt, intersect(rect, safe), safe, s);
     layoutChildren(o, rt, rect, safe, s);
 }
@@ -188,7 +231,7 @@ void Ui::layoutChildren(GameObject& o, RectTransform* rt, const UiRect& rect, co
         float cursor = 0;
         for (Transform* child : children) {
             GameObject& c = child->gameObject();
-            if (!c.activeSelf()) continue;
+            if (!c.activeSelf() && !layoutHidden_) continue;
             RectTransform* crt = rectOf(c);
             if (!crt) {
                 layoutObject(c, rect, safe, false, s);
@@ -197,7 +240,7 @@ void Ui::layoutChildren(GameObject& o, RectTransform* rt, const UiRect& rect, co
             // The group places the child; its anchors and offset do not count.
             UiRect placed = group->placeChild(rect, crt->size, s, cursor);
             crt->rect_ = placed;
-            nodes_.push_back({&c, crt, placed, takesPointerNow(c, crt)});
+            nodes_.push_back({&c, crt, placed, takesPointerNow(c, crt), s});
             layoutChildren(c, crt, placed, safe, s);
         }
         return;
@@ -211,8 +254,8 @@ void Ui::build(World&) {
     layout();
     navigate();
     drawList_.clear();
-    const float s = scale();
     for (const Node& n : nodes_) {
+        const float s = n.scale;
         Color tint{};
         if (n.rt) {
             const RectTransform::Parts& parts = partsOf(*n.rt, n.rt->parts_);
@@ -444,6 +487,21 @@ void Ui::navigate() {
         if (n->object == focused_.get()) current = n;
     if (!current) focused_ = {};
 
+    // A popup that just came up: its default choice takes the focus.
+    std::vector<GameObject*> defaults;
+    const Node* opened = nullptr;
+    for (const Node* n : buttons) {
+        const Button* b = n->rt ? partsOf(*n->rt, n->rt->parts_).button : n->object->getComponent<Button>();
+        if (!b || !b->defaultChoice) continue;
+        defaults.push_back(n->object);
+        if (std::find(defaultsShown_.begin(), defaultsShown_.end(), n->object) == defaultsShown_.end()) opened = n;
+    }
+    defaultsShown_ = std::move(defaults);
+    if (opened && !joystickLive()) {
+        focused_ = Ref<GameObject>(*opened->object);
+        current = opened;
+    }
+
     // Which navigation the player asked for this frame.
     int direction = -1;
     if (input->getKeyDown(Key::Right)) direction = kNavRight;
@@ -532,6 +590,19 @@ void Ui::drawFocus() {
         c.color = focusColor;
         drawList_.commands.push_back(std::move(c));
     }
+}
+
+std::vector<Ui::Control> Ui::allControls() {
+    layoutHidden_ = true;
+    layout();
+    layoutHidden_ = false;
+    std::vector<Control> out;
+    for (const Node& n : nodes_) {
+        const bool control = n.rt ? !partsOf(*n.rt, n.rt->parts_).receivers.empty() : receiverOf(n.object) == n.object;
+        if (control) out.push_back({n.object, n.rect});
+    }
+    layout(); // back to what is shown, for picks and drawing
+    return out;
 }
 
 std::vector<std::string> Ui::smallTouchTargets(float minReferencePixels) {

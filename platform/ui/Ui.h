@@ -1,8 +1,13 @@
 #pragma once
 // Ui: the service behind the canvas widgets. Each frame, in Phase::Ui, it lays out every canvas
-// for the real screen (1280 x 720 reference pixels, scaled by height, children inside the safe
-// area) and rebuilds the draw list the renderer draws over the scene: canvases by sort order,
+// for the real screen (1280 x 720 reference pixels, children inside the safe area) and rebuilds the draw list the renderer draws over the scene: canvases by sort order,
 // each depth first, then what the immediate GUI pass (onGUI hooks) drew.
+//
+// The scale: reference pixels are scaled by the safe area's height, so the 720 reference pixels fill
+// it, except on screens narrower than 5:3, where the canvas keeps `kMinReferenceWidth` across and
+// the height grows instead. The safe area is the screen less the device's insets (a notch) and the
+// strips reserved along the top and bottom edges (the ad banner's): no canvas but an overlay lays
+// anything in a reserved strip, so a banner never covers a control.
 //
 // It is also the pointer's first picker: the topmost active element that takes the pointer
 // (a panel, image, button, trigger or joystick) is what a touch hits, so a panel blocks what
@@ -15,7 +20,9 @@
 // path. A button is focusable exactly when a tap at its centre would press it: active, enabled,
 // interactable, on screen and not covered, so a popup's panel shuts out what lies under it. The
 // focus starts on nothing, appears with the first navigation key (on the first focusable button in
-// scene order) and is dropped when its button stops being focusable.
+// scene order) and is dropped when its button stops being focusable. A button marked as its popup's
+// default choice takes the focus when it becomes focusable (the popup opened), so Enter answers a
+// popup at once; when several come up together, the last in drawing order (the topmost) wins.
 // Rule: the keys navigate only while no on-screen joystick is live, that is while every active
 // joystick is hidden, off screen or covered at its centre (a popup over the driving screen); while
 // one is live, the arrow keys and the stick are the joystick's. WASD never navigate.
@@ -49,6 +56,8 @@ class Ui {
 public:
     static constexpr float kReferenceWidth = 1280;
     static constexpr float kReferenceHeight = 720;
+    /// The fewest reference pixels across a canvas gets: narrower screens scale the UI down.
+    static constexpr float kMinReferenceWidth = 1200;
     /// The finger id the script's taps use, apart from the mouse (0) and real touches.
     static constexpr int kTapFinger = 99;
 
@@ -64,13 +73,24 @@ public:
     void setScreenSize(int widthPx, int heightPx);
     /// Insets of the safe area from each edge, in screen pixels (a notch, rounded corners).
     void setSafeAreaInsets(float leftPx, float topPx, float rightPx, float bottomPx);
+    /// Strips along the top and bottom edges that canvases leave free (the ad banner's), in
+    /// reference pixels of the screen's height (720 tall); 0 frees them again.
+    void setReservedStrips(float topReference, float bottomReference);
     [[nodiscard]] int screenWidth() const { return width_; }
     [[nodiscard]] int screenHeight() const { return height_; }
-    /// Screen pixels per reference pixel (screen height / 720).
-    [[nodiscard]] float scale() const { return float(height_) / kReferenceHeight; }
+    /// Screen pixels per reference pixel of the canvases' content (see the scale above).
+    [[nodiscard]] float scale() const;
+    /// Screen pixels per reference pixel of an overlay canvas: the screen's height / 720.
+    [[nodiscard]] float screenScale() const { return float(height_) / kReferenceHeight; }
     [[nodiscard]] UiRect screenRect() const { return {0, 0, float(width_), float(height_)}; }
+    /// The screen less the device's insets and the reserved strips: where canvases lay out.
     [[nodiscard]] UiRect safeRect() const;
-    /// Reference pixels (of the 1280 x 720 screen) to screen pixels, for touches in scripts.
+    /// The screen less the device's insets only: where an overlay canvas lays out.
+    [[nodiscard]] UiRect deviceSafeRect() const;
+    /// The reserved strips in screen pixels, the top one first (empty when none is reserved).
+    [[nodiscard]] std::vector<UiRect> reservedStrips() const;
+    /// Reference pixels (of the 1280 x 720 screen) to screen pixels, for touches in scripts: the
+    /// reference screen centred in the safe area at the content's scale.
     [[nodiscard]] Vec2 referenceToScreen(Vec2 referencePixels) const;
 
     // Drawing. ---------------------------------------------------------------------------------
@@ -115,6 +135,9 @@ public:
     float focusOutlineWidth = 4;
     Color focusColor{1, 0.85f, 0.2f, 1};
 
+    /// Set once a KeyboardHint has shown the keys in this run of the app.
+    bool keyboardHintShown = false;
+
     // Joystick. --------------------------------------------------------------------------------
     /// Raised every frame a joystick is held, for every joystick: handlers filter by name.
     Signal<JoystickMove>& joystickMoved() { return joystickMove_; }
@@ -122,6 +145,14 @@ public:
     Signal<JoystickMove>& joystickMoveEnded() { return joystickMoveEnd_; }
     void setMoverBridge(MoverBridge bridge) { mover_ = std::move(bridge); }
     [[nodiscard]] const MoverBridge& moverBridge() const { return mover_; }
+
+    /// Every control (an object with a pointer receiver: a button, joystick or trigger) of every
+    /// registered canvas, hidden ones too, laid out as if each were shown: for layout checks.
+    struct Control {
+        GameObject* object;
+        UiRect rect; ///< screen pixels
+    };
+    [[nodiscard]] std::vector<Control> allControls();
 
     /// Buttons on screen smaller than `minReferencePixels` (48 dp is about 64) on either side:
     /// their paths, for scene checks.
@@ -137,6 +168,7 @@ private:
         RectTransform* rt; ///< null for a plain object that passes its parent's rectangle on
         UiRect rect;
         bool takesPointer;
+        float scale; ///< screen pixels per reference pixel of its canvas
     };
     static bool takesPointerNow(GameObject& object, RectTransform* rt);
     void layoutObject(GameObject& object, const UiRect& parentRect, const UiRect& safe, bool canvasChild, float s);
@@ -162,6 +194,7 @@ private:
     int width_ = 1280;
     int height_ = 720;
     float insets_[4] = {0, 0, 0, 0};
+    float reserved_[2] = {0, 0}; ///< top and bottom strips, reference pixels of the screen's height
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Node> nodes_; ///< last layout, in draw order
     UiDrawList drawList_;
@@ -170,6 +203,10 @@ private:
     MoverBridge mover_;
     Ref<GameObject> focused_;
     std::string notice_; ///< empty: no notice
+    std::vector<GameObject*> defaultsShown_; ///< default-choice buttons focusable last frame (compared only)
+    std::vector<const GameObject*> ownLayers_; ///< canvases inside canvases sorted on their own, this layout
+    const GameObject* layer_ = nullptr;        ///< the one of them being laid out now
+    bool layoutHidden_ = false; ///< allControls(): lay out switched-off objects too
     int stickDirection_ = -1; ///< the stick's last direction (0 right, 1 left, 2 up, 3 down), -1 centred
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/mainmenu.h"
 
@@ -35,6 +36,9 @@ protected:
         menu->exitscreen = &object("ExitScreen", true);
         menu->playerButton = &object("PlayButton", false);
         menu->resetPanel = &object("ResetPanel", false);
+        menu->resetConfirmPanel = &object("ResetConfirm", true);
+        menu->playCue = &object("PlayCue", true);
+        menu->playCueFill = object("PlayCueFill", true).addComponent<Image>();
         menu->settingsPanel = &object("Settings", false);
         menu->consentPanel = &object("Consent", false);
         menu->volumeText = object("Volume", true).addComponent<Text>();
@@ -153,6 +157,40 @@ TEST_F(MainMenu, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
     reopen();
     EXPECT_TRUE(shown(menu->consentPanel));
     EXPECT_TRUE(initialiseConsents().empty());
+}
+
+TEST_F(MainMenu, ResetAsksFirstAndKeepingDeletesNothing) {
+    store().setInt("AdConsent", 1);
+    store().setInt("Level", 3);
+    open();
+    EXPECT_FALSE(shown(menu->resetConfirmPanel)) << "switched off at start";
+    menu->AskReset();
+    EXPECT_TRUE(shown(menu->resetConfirmPanel));
+    EXPECT_FALSE(shown(menu->resetPanel));
+    menu->CancelReset();
+    EXPECT_FALSE(shown(menu->resetConfirmPanel));
+    EXPECT_EQ(store().getInt("Level"), 3);
+    EXPECT_TRUE(eventsOf("delete_all").empty());
+    menu->AskReset();
+    menu->ResetData();
+    EXPECT_FALSE(shown(menu->resetConfirmPanel));
+    EXPECT_TRUE(shown(menu->resetPanel));
+    EXPECT_FALSE(store().hasKey("Level"));
+}
+
+TEST_F(MainMenu, ThePlayCueFillsOverTheDelayAndGoesWithIt) {
+    store().setInt("AdConsent", 1);
+    open();
+    EXPECT_TRUE(shown(menu->playCue));
+    run(2.0f);
+    EXPECT_NEAR(menu->playCueFill->fillAmount, 0.5f, 0.02f);
+    world.setTimeScale(0); // the delay counts scaled time, and so does the cue
+    run(1.0f);
+    EXPECT_NEAR(menu->playCueFill->fillAmount, 0.5f, 0.02f);
+    world.setTimeScale(1);
+    run(2.1f);
+    EXPECT_FALSE(shown(menu->playCue));
+    EXPECT_TRUE(shown(menu->playerButton));
 }
 
 TEST_F(MainMenu, SettingsStoreVolumeAndFullScreen) {

@@ -132,6 +132,8 @@ TEST_F(MenuE2E, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
     RunResult first = play(std::string(kFirstStart) + R"({"press": "mainmenu.Settings"}
 {"press": "mainmenu.VolumeDown"}
 {"press": "mainmenu.CloseSettings"}
+{"press": "mainmenu.AskReset"}
+{"until": {"type": "panel", "name": "resetConfirmPanel", "active": true}, "timeout": 1}
 {"press": "mainmenu.ResetData"}
 {"until": {"type": "panel", "name": "resetPanel", "active": true}, "timeout": 1}
 {"press": "mainmenu.ClosePanel"}
@@ -155,6 +157,64 @@ TEST_F(MenuE2E, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
 {"quit": true}
 )");
     EXPECT_FALSE(panelShown(third, "consentPanel"));
+}
+
+TEST_F(MenuE2E, TheExitScreenLiesOverTheFirstStartsQuestion) {
+    // The back key before the ad question is answered: the exit screen's buttons take the taps.
+    RunResult r = play(R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
+{"key": "Escape", "hold": 0.1}
+{"click": "exitNo"}
+{"until": {"type": "panel", "name": "exitscreen", "active": false}, "timeout": 1}
+{"click": "consentYes"}
+{"until": {"type": "panel", "name": "consentPanel", "active": false}, "timeout": 1}
+{"quit": true}
+)");
+    if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(panelShown(r, "exitscreen"));
+    EXPECT_EQ(ads(r, "interstitial").back(), 2); // the exit was cancelled through its own button
+}
+
+TEST_F(MenuE2E, ResetAsksFirstAndKeepIsNoReset) {
+    RunResult r = play(std::string(kFirstStart) + R"({"press": "mainmenu.AskReset"}
+{"until": {"type": "panel", "name": "resetConfirmPanel", "active": true}, "timeout": 1}
+{"frames": 30}
+{"press": "mainmenu.CancelReset"}
+{"until": {"type": "panel", "name": "resetConfirmPanel", "active": false}, "timeout": 1}
+{"click": "Canvas/reset"}
+{"until": {"type": "panel", "name": "resetConfirmPanel", "active": true}, "timeout": 1}
+{"click": "resetYes"}
+{"until": {"type": "panel", "name": "resetPanel", "active": true}, "timeout": 1}
+{"quit": true}
+)");
+    if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
+    ASSERT_EQ(r.exitCode, 0);
+    // One reset, and only after the second question was answered with Delete.
+    ASSERT_EQ(r.eventsOf("delete_all").size(), 1u);
+    const long long deletedAt = r.eventsOf("delete_all").front()["frame"].get<long long>();
+    int asked = 0;
+    for (auto& e : r.eventsOf("panel"))
+        if (e.value("name", "") == "resetConfirmPanel" && e.value("active", false)) {
+            ++asked;
+            EXPECT_LT(e["frame"].get<long long>(), deletedAt);
+        }
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(MenuE2E, ATapOnTheBannerOpensItsLinkAndNeverReachesTheMenu) {
+    RunResult r = play(std::string(kFirstStart) + R"({"click": "HouseAds/AdBanner"}
+{"until": {"type": "ad", "call": "banner_click"}, "timeout": 1}
+{"frames": 30}
+{"quit": true}
+)");
+    if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ads(r, "banner_show"), std::vector<int>{6});
+    EXPECT_FALSE(r.eventsMatching({{"type", "link"}, {"url", "market://search?q=pub: Quarnley"}}).empty());
+    EXPECT_TRUE(r.eventsOf("delete_all").empty());
+    EXPECT_FALSE(panelShown(r, "resetConfirmPanel"));
+    EXPECT_FALSE(panelShown(r, "resetPanel"));
+    EXPECT_FALSE(panelShown(r, "exitscreen"));
 }
 
 } // namespace

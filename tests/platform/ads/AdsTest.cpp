@@ -4,7 +4,13 @@
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/core/Binding.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Ui.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +25,14 @@ namespace {
 constexpr float kDt = 1 / 60.f;
 
 class Listener : public Component {};
+
+/// Counts the taps of a game button.
+class TapCounter : public Component {
+public:
+    int taps = 0;
+    void tapped() { ++taps; }
+};
+PW_REGISTER_COMPONENT(TapCounter) { type.op("tapped", &TapCounter::tapped); }
 
 struct AdsFixture : ::testing::Test {
     World world;
@@ -150,4 +164,60 @@ TEST_F(AdsFixture, AdsComponentForwardsSceneCallsAndRunsItsRewardBindings) {
     ASSERT_FALSE(callOperation(*c, "showRewarded", std::vector<Json>{Json(3)}));
     frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"rewarded 3", "rewarded_completed 3", "banner_show 1", "closed 3"}));
+}
+
+TEST_F(AdsFixture, TheBannerTakesItsTapsAndTheCanvasesLeaveItsStripFree) {
+    ui.setScreenSize(1280, 720);
+    HouseAdProvider ads(world); // headless: the banner is there all the same, only cards close at once
+    // A game button at the bottom edge, right of the middle: where the banner lies.
+    GameObject& game = world.createObject("Game");
+    game.addComponent<RectTransform>();
+    game.addComponent<Canvas>();
+    GameObject& reset = world.createObject("Reset", &game.transform());
+    auto* rt = reset.addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->pivot = {0.5f, 1};
+    rt->offset = {150, -4};
+    rt->size = {190, 76};
+    auto* counter = reset.addComponent<TapCounter>();
+    reset.addComponent<Button>()->onClick.push_back(Binding{Ref<Component>(counter), "tapped", Json::array()});
+
+    ads.showBanner(6);
+    ui.layout();
+    ASSERT_EQ(ui.reservedStrips().size(), 1u);
+    const UiRect strip = ui.reservedStrips().front();
+    EXPECT_FLOAT_EQ(strip.y, 720 - HouseAdProvider::kBannerHeight);
+    EXPECT_FLOAT_EQ(strip.height, HouseAdProvider::kBannerHeight);
+    const UiRect& button = rt->screenRect();
+    EXPECT_LE(button.y + button.height, strip.y + 0.01f) << "the button stays above the banner";
+    GameObject* banner = world.find("HouseAds/AdBanner");
+    ASSERT_NE(banner, nullptr);
+    const UiRect& b = banner->getComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(b.y, strip.y, 0.01f);
+    EXPECT_NEAR(b.width, HouseAdProvider::kBannerWidth, 0.01f);
+
+    // A touch on the banner's right half opens its link and reaches nothing under it.
+    const Vec2 onBanner{b.x + b.width * 0.75f, b.y + b.height / 2};
+    input.queueTouch(1, TouchPhase::Began, onBanner);
+    input.queueTouch(1, TouchPhase::Ended, onBanner);
+    frames(2);
+    EXPECT_EQ(counter->taps, 0);
+    EXPECT_EQ(world.app().openedLinks(), std::vector<std::string>{ads.settings().bannerLink});
+    EXPECT_EQ(calls, (std::vector<std::string>{"banner_show 6", "banner_click 6"}));
+    // The button above it takes its own taps.
+    std::string error;
+    ASSERT_TRUE(ui.tapObject("Game/Reset", &error)) << error;
+    frames(1);
+    EXPECT_EQ(counter->taps, 1);
+
+    // At the top, the strip moves there; hidden, the canvas has the whole screen again.
+    ads.showBanner(0);
+    ui.layout();
+    EXPECT_FLOAT_EQ(ui.reservedStrips().front().y, 0);
+    EXPECT_NEAR(banner->getComponent<RectTransform>()->screenRect().y, 0, 0.01f);
+    ads.hideBanner();
+    ui.layout();
+    EXPECT_TRUE(ui.reservedStrips().empty());
+    EXPECT_NEAR(rt->screenRect().y + rt->screenRect().height, 720 - 4, 0.01f);
+    EXPECT_FALSE(banner->activeInHierarchy());
 }

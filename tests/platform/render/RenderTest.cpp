@@ -425,6 +425,45 @@ TEST_F(RenderTest, UiPanelsFillsAndLabelsDrawInScreenPixels) {
     EXPECT_GE(window_->stats().uiCommands, 4);
 }
 
+// A plain image (no sprite) reaches the renderer as a rect with a fill: the selection screen's stat
+// bars and the loading bar. Each fill cuts the colour where it would cut a picture.
+TEST_F(RenderTest, FillsCutPlainColouredImages) {
+    simpleScene();
+    struct Case {
+        const char* what;
+        UiRect rect;
+        UiFill fill;
+        float amount;
+        bool fromEnd;
+        std::vector<std::pair<int, int>> filled, empty; // pixels inside and outside the filled part
+    } cases[] = {
+        {"horizontal half from the left", {20, 20, 200, 20}, UiFill::Horizontal, 0.5f, false, {{30, 30}, {110, 30}}, {{130, 30}, {210, 30}}},
+        {"horizontal 0.7 from the right", {20, 60, 200, 20}, UiFill::Horizontal, 0.7f, true, {{210, 70}, {90, 70}}, {{30, 70}, {70, 70}}},
+        {"vertical 0.7 from the bottom", {300, 20, 40, 100}, UiFill::Vertical, 0.7f, false, {{320, 110}, {320, 60}}, {{320, 25}, {320, 44}}},
+        {"vertical 0.5 from the top", {360, 20, 40, 100}, UiFill::Vertical, 0.5f, true, {{380, 25}, {380, 65}}, {{380, 75}, {380, 115}}},
+        {"radial 0.25 anticlockwise", {450, 20, 100, 100}, UiFill::Radial, 0.25f, false, {{480, 50}}, {{520, 50}, {520, 90}, {480, 90}}},
+        {"radial 0.75 clockwise", {450, 200, 100, 100}, UiFill::Radial, 0.75f, true, {{520, 230}, {520, 270}, {480, 270}}, {{480, 230}}},
+        {"empty bar", {20, 200, 200, 20}, UiFill::Horizontal, 0.0f, false, {}, {{30, 210}, {120, 210}, {210, 210}}},
+        {"full bar", {20, 240, 200, 20}, UiFill::Horizontal, 1.0f, false, {{22, 250}, {120, 250}, {218, 250}}, {}},
+    };
+    UiDrawList ui;
+    for (const Case& c : cases) {
+        UiDrawCommand cmd;
+        cmd.kind = UiDrawCommand::Kind::Rect; // what an Image without a sprite draws
+        cmd.rect = c.rect;
+        cmd.color = {0, 1, 0, 1};
+        cmd.fill = c.fill;
+        cmd.fillAmount = c.amount;
+        cmd.fillFromEnd = c.fromEnd;
+        ui.commands.push_back(cmd);
+    }
+    Frame f = draw(&ui);
+    for (const Case& c : cases) {
+        for (auto [x, y] : c.filled) EXPECT_TRUE(near(f.at(x, y), {0, 1, 0, 1})) << c.what << ": filled at " << x << ", " << y << " " << f.at(x, y);
+        for (auto [x, y] : c.empty) EXPECT_TRUE(near(f.at(x, y), background)) << c.what << ": empty at " << x << ", " << y << " " << f.at(x, y);
+    }
+}
+
 TEST_F(RenderTest, ThreeThousandPrimitivesTakeFewDrawCalls) {
     DemoScene scene = buildCrowdScene(world, 3000, window_->width(), window_->height());
     draw(&scene.ui);

@@ -188,3 +188,41 @@ TEST_F(FocusFixture, NothingHappensWhileAnOnScreenJoystickIsLive) {
     key(Key::Enter);
     EXPECT_EQ(calls->calls, (std::vector<std::string>{"ok"}));
 }
+
+TEST_F(FocusFixture, APopupsDefaultChoiceTakesTheFocusWhenItOpensSoEnterAnswersIt) {
+    key(Key::Down);
+    ASSERT_EQ(focusName(), "A");
+    // A popup over everything: a blocking backdrop with Cancel and its default choice, OK.
+    GameObject& popupCanvas = makeCanvas("Popups", 10);
+    GameObject& popup = world.createObject("Popup", &popupCanvas.transform());
+    auto* prt = popup.addComponent<RectTransform>();
+    prt->anchorMin = {0, 0};
+    prt->anchorMax = {1, 1};
+    prt->size = {0, 0};
+    popup.addComponent<Panel>();
+    button("Cancel", popup.transform(), {500, 400}, "other");
+    button("OK", popup.transform(), {780, 400}).defaultChoice = true;
+    popup.setActive(false);
+    frames(2);
+    EXPECT_EQ(focusName(), "A") << "a default choice that is not shown takes nothing";
+
+    popup.setActive(true);
+    frames(1);
+    EXPECT_EQ(focusName(), "OK");
+    key(Key::Left); // the player may still pick another choice; the default does not take it back
+    EXPECT_EQ(focusName(), "Cancel");
+    key(Key::Enter);
+    frames(1);
+    EXPECT_EQ(calls->calls, std::vector<std::string>{"other"});
+
+    // Closed and opened again: the default choice is focused again.
+    popup.setActive(false);
+    frames(1);
+    EXPECT_EQ(focusName(), "-");
+    popup.setActive(true);
+    frames(1);
+    EXPECT_EQ(focusName(), "OK");
+    key(Key::Enter);
+    frames(1);
+    EXPECT_EQ(calls->calls, (std::vector<std::string>{"other", "ok"}));
+}

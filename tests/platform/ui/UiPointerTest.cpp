@@ -142,3 +142,47 @@ TEST_F(UiFixture, TouchServiceReportsTheUiObjectUnderEachFinger) {
     EXPECT_EQ(input.touch(0)->pressed.get(), &left);
     EXPECT_EQ(input.objectUnderFinger(1), nullptr);
 }
+
+TEST_F(UiFixture, APopupSortedOnItsOwnLiesOverLaterSiblingsOfItsCanvas) {
+    // The HUD canvas holds a popup, then a button that comes later in scene order and so would
+    // draw over the popup and take its taps.
+    GameObject& popup = world.createObject("Popup", &canvas.transform());
+    auto* prt = popup.addComponent<RectTransform>();
+    prt->anchorMin = {0, 0};
+    prt->anchorMax = {1, 1};
+    prt->size = {0, 0};
+    popup.addComponent<Panel>();
+    Button& ok = button("OK", popup.transform(), {640, 360});
+    Button& later = button("Later", canvas.transform(), {640, 360}, "other");
+    ui.layout();
+    const Vec2 centre = ok.gameObject().getComponent<RectTransform>()->screenCenter();
+    ASSERT_EQ(ui.pick(centre), &later.gameObject()) << "in scene order the later button is on top";
+
+    auto* own = popup.addComponent<Canvas>();
+    own->overrideSorting = true;
+    own->sortOrder = 10;
+    ui.layout();
+    EXPECT_EQ(ui.pick(centre), &ok.gameObject());
+    // Drawn after the later button, and laid out where it was.
+    ok.gameObject().getComponent<Image>()->color = {1, 0, 0, 1};
+    later.gameObject().getComponent<Image>()->color = {0, 1, 0, 1};
+    frames(1);
+    int okAt = -1, laterAt = -1;
+    const auto& cmds = ui.drawList().commands;
+    for (int i = 0; i < int(cmds.size()); ++i) {
+        if (cmds[i].color == Color{1, 0, 0, 1}) okAt = i;
+        if (cmds[i].color == Color{0, 1, 0, 1}) laterAt = i;
+    }
+    ASSERT_GE(okAt, 0);
+    ASSERT_GE(laterAt, 0);
+    EXPECT_GT(okAt, laterAt) << "the popup's button draws last";
+    EXPECT_NEAR(ok.gameObject().getComponent<RectTransform>()->screenCenter().x, centre.x, 0.01f);
+    // Switched off, the popup takes nothing; the later button is reachable again.
+    popup.setActive(false);
+    EXPECT_EQ(ui.pick(centre), &later.gameObject());
+    popup.setActive(true);
+    std::string error;
+    ASSERT_TRUE(ui.tapObject("Canvas/Popup/OK", &error)) << error;
+    frames(1);
+    EXPECT_EQ(calls->calls, std::vector<std::string>{"ok"});
+}

@@ -1,6 +1,7 @@
 // Images (fill, fade), text reveal, panel events, the immediate GUI pass and sprites.
 
 #include "UiTestSupport.h"
+#include "platform/ui/KeyboardHint.h"
 
 #include "platform/ui/Sprites.h"
 
@@ -168,4 +169,48 @@ TEST(Sprites, SceneFieldsNameAMissingSpriteAndLoadAnExistingOne) {
     EXPECT_EQ(img->rgba[(32 * 64 + 32) * 4 + 3], 255); // the disc is opaque in the middle
     EXPECT_EQ(img->rgba[3], 0);                        // and clear in the corner
     EXPECT_EQ(Sprites::load("ui/round"), img);         // read once
+}
+
+TEST_F(UiFixture, KeyboardHintShowsTheKeysOnceAtTheFirstKeyPress) {
+    GameObject& holder = element("KeysHint", canvas.transform(), {640, 120}, {640, 56});
+    GameObject& card = element("Card", holder.transform(), {0, 0}, {640, 56});
+    card.addComponent<Panel>();
+    auto* hint = holder.addComponent<KeyboardHint>();
+    hint->panel = Ref<GameObject>(card);
+    hint->seconds = 2;
+    frames(2);
+    EXPECT_FALSE(card.activeSelf()) << "hidden until a key is pressed";
+    const std::size_t panelEventsAtStart = eventsOf("panel").size();
+    // Touches do not count: a touch player never sees it.
+    touch({100, 100}, true);
+    frames(1);
+    touch({100, 100}, false);
+    frames(1);
+    EXPECT_FALSE(card.activeSelf());
+
+    input.queueKey(Key::W, true);
+    frames(1);
+    EXPECT_TRUE(card.activeSelf());
+    world.setTimeScale(0); // a popup stopped time: the hint counts real seconds
+    frames(119);
+    EXPECT_TRUE(card.activeSelf());
+    frames(2);
+    EXPECT_FALSE(card.activeSelf());
+    input.queueKey(Key::W, false);
+    frames(1);
+    input.queueKey(Key::Escape, true);
+    frames(2);
+    EXPECT_FALSE(card.activeSelf()) << "once per run of the app";
+
+    // The next scene's hint stays away too.
+    GameObject& other = element("NextScene", canvas.transform(), {640, 120}, {640, 56});
+    GameObject& otherCard = element("Card", other.transform(), {0, 0}, {640, 56});
+    auto* next = other.addComponent<KeyboardHint>();
+    next->panel = Ref<GameObject>(otherCard);
+    input.queueKey(Key::Escape, false);
+    frames(1);
+    input.queueKey(Key::Space, true);
+    frames(2);
+    EXPECT_FALSE(otherCard.activeSelf());
+    EXPECT_EQ(eventsOf("panel").size() - panelEventsAtStart, 2u); // shown and hidden once
 }
