@@ -196,6 +196,9 @@ struct Renderer::Impl {
 
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    /// The light box of this frame: the shadow map's depth (0..1) per world unit, and its texel
+    /// in world units; the lookup's bias is in world units through them.
+    float shadowDepthUnit = 0, shadowTexelWorld = 0;
 
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     /// With multisampling the 3D passes draw here and are resolved into frameFbo before the UI.
@@ -666,6 +669,8 @@ Mat4 Renderer::Impl::cullShadowCasters(const Camera& reference, const RenderSett
     Vec2 snap = glm::floor(Vec2(origin) / texel) * texel - Vec2(origin);
     view = glm::translate(Mat4(1), Vec3(snap, 0)) * view;
     Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
+    shadowDepthUnit = 1.0f / (back + radius);
+    shadowTexelWorld = texel;
     Mat4 lightViewProj = proj * view;
 
     // A caster matters when it is in the light box and its shadow, swept along the light as far as
@@ -717,12 +722,14 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LESS);
-    // Closed shapes write only their far side from the light: a lit surface then never compares
-    // against its own depth, so it cannot shadow itself in stripes (acne), and the bias below
-    // only has to cover thin shapes. The light's view is left-handed like the cameras', so
-    // front faces are clockwise.
+    // Shapes write only their light-facing side: the nearest depth is the same and the far side's
+    // triangles are dropped before they are set up. (Culling the light-facing side instead would
+    // leave holes: the primitives leave out the faces that never show, such as a car's floor, so
+    // their far side is not closed.) The polygon offset here and the slope-scaled bias of the
+    // lookup keep lit faces from shadowing themselves. The light's view is left-handed like the
+    // cameras', so front faces are clockwise.
     gl.Enable(GL_CULL_FACE);
-    gl.CullFace(GL_FRONT);
+    gl.CullFace(GL_BACK);
     gl.FrontFace(GL_CW);
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
@@ -836,6 +843,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
     gl.Uniform1f(uniform(mesh, "uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1i(uniform(mesh, "uShadowOn"), shadowOn ? 1 : 0);
     gl.Uniform1f(uniform(mesh, "uShadowTexel"), shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
+    gl.Uniform2f(uniform(mesh, "uShadowBias"), shadowDepthUnit, shadowTexelWorld);
     gl.Uniform3f(uniform(mesh, "uCameraPos"), eye.x, eye.y, eye.z);
     gl.Uniform3f(uniform(mesh, "uFog"), rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
     setColor3(gl, uniform(mesh, "uFogColor"), rs.fogColor);
