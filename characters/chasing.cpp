@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "util/LateBound.h"
+#include "util/Sound.h"
 
 #include <cmath>
 #include <limits>
@@ -127,6 +128,7 @@ void chasing::FindClosestEnemy() {
     if (player && player->b_noise_visible) radius = detectRange + kHearingBonus;
     PhysicsWorld* physics = world().services().get<PhysicsWorld>();
     if (!physics) return;
+    const bool wasChasing = modee == mode::chase;
     const Vec3 self = transform().position();
     float best = std::numeric_limits<float>::infinity();
     for (Collider* c : physics->overlapSphere(self, radius)) {
@@ -142,6 +144,8 @@ void chasing::FindClosestEnemy() {
             best = distance;
         }
     }
+    // Granny has seen (or heard) the player: her alarm, once as the chase begins.
+    if (!wasChasing && modee == mode::chase) sound::playOn(gameObject(), kAlarmSound, 0.6f);
 }
 
 void chasing::again_to_waypoint_normal() {

@@ -61,6 +61,7 @@ public:
     [[nodiscard]] hide* playerHide() const;
 
     static constexpr float kHaltSeconds = 3;    ///< halt at each route point, seconds of scaled time
+    static constexpr const char* kAlarmSound = "alarm"; ///< clip of assets/audio: granny has seen the player
     static constexpr float kHearingBonus = 50;  ///< extra detection radius while heard, units
 
 private:

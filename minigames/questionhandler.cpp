@@ -1,6 +1,7 @@
 #include "minigames/questionhandler.h"
 
 #include "util/MissionReports.h"
+#include "util/Sound.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -47,15 +48,19 @@ void questionhandler::option(std::string answer) {
         feedback->gameObject().setActive(true);
     }
     if (answer == right_answer) {
+        sound::playInterface(world(), kRightSound, 0.8f);
         if (correct_incorrect_text) {
             correct_incorrect_text->setColor({0, 1, 0, 1});
             correct_incorrect_text->setText(kCorrect);
         }
         movePending_ = true;
         startSequence(startquestion(current_index));
-    } else if (correct_incorrect_text) {
-        correct_incorrect_text->setColor({1, 0, 0, 1});
-        correct_incorrect_text->setText(kIncorrect);
+    } else {
+        sound::playInterface(world(), kWrongSound, 0.8f);
+        if (correct_incorrect_text) {
+            correct_incorrect_text->setColor({1, 0, 0, 1});
+            correct_incorrect_text->setText(kIncorrect);
+        }
     }
     startSequence(textreset());
 }

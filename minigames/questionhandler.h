@@ -36,6 +36,8 @@ public:
 
     static constexpr const char* kCorrect = "Correct answer";
     static constexpr const char* kIncorrect = "incorrect answer";
+    static constexpr const char* kRightSound = "quiz_right"; ///< clips of assets/audio for the answers
+    static constexpr const char* kWrongSound = "quiz_wrong";
     static constexpr const char* kPassed = "passed";
     /// Seconds of scaled time before the next question, and before the feedback clears.
     static constexpr float kDelay = 1.0f;

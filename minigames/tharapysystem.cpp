@@ -1,6 +1,7 @@
 #include "minigames/tharapysystem.h"
 
 #include "util/MissionReports.h"
+#include "util/Sound.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -14,6 +15,7 @@ namespace {
 void pressed(World& world, const char* arm, const char* direction, bool down) {
     logDebug("pressed");
     world.events().emit("therapy_press", {{"arm", arm}, {"direction", direction}, {"down", down}});
+    if (down) sound::playInterface(world, "therapy_press", 0.7f);
 }
 
 } // namespace

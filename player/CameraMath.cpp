@@ -34,4 +34,12 @@ float smoothDampAngle(float current, float target, float& velocity, float smooth
     return smoothDamp(current, current + deltaAngle(current, target), velocity, smoothTime, deltaTime);
 }
 
+Vec3 lineOfSight(Vec3 target, Vec3 wanted, std::optional<float> hit, float skin, float nearest) {
+    const Vec3 way = wanted - target;
+    const float full = glm::length(way);
+    if (!hit || full < 1e-6f) return wanted;
+    const float d = std::clamp(*hit - std::max(skin, 0.0f), std::min(std::max(nearest, 0.0f), full), full);
+    return target + way * (d / full);
+}
+
 } // namespace pw::camera

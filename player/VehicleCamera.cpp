@@ -47,7 +47,16 @@ void VehicleCamera::follow(float dt) {
     if (!swipe || !swipe->_isRotating) transform().setEulerAngles({Angle, yaw, 0});
     const Vec3 direction = transform().rotation() * Vec3(0, 0, -1);
     const Vec3 lookFrom = goal.position() + Vec3(0, height, 0);
-    transform().setPosition(lookFrom + direction * AdjustLineOfSight(lookFrom, direction));
+    transform().setPosition(clearPosition(lookFrom, direction));
+}
+
+Vec3 VehicleCamera::clearPosition(Vec3 lookFrom, Vec3 direction) const {
+    const Vec3 wanted = lookFrom + direction * distance;
+    if (lineOfSightMask == 0) return wanted;
+    const PhysicsWorld* physics = world().services().get<PhysicsWorld>();
+    if (!physics) return wanted;
+    auto hit = physics->sphereCast(lookFrom, kRadius, direction, distance, std::uint32_t(lineOfSightMask), QueryTriggers::Ignore);
+    return camera::lineOfSight(lookFrom, wanted, hit ? std::optional<float>(hit->distance) : std::nullopt, kSkin, kNearest);
 }
 
 float VehicleCamera::AdjustLineOfSight(Vec3 targetPoint, Vec3 direction) const {

@@ -27,6 +27,18 @@ public:
 
     /// Distance from `target` (a point) along `direction` to the first blocking hit, at most `distance`.
     [[nodiscard]] float AdjustLineOfSight(Vec3 targetPoint, Vec3 direction) const;
+    /// Where the camera stands to look at `lookFrom` from `distance` back along `direction`: a
+    /// sphere of kRadius swept from `lookFrom` through the layers of `lineOfSightMask` stops it in
+    /// front of the first wall (camera::lineOfSight).
+    [[nodiscard]] Vec3 clearPosition(Vec3 lookFrom, Vec3 direction) const;
+
+    /// The camera's own size for the line of sight: wide enough that the corners of its near plane
+    /// stay out of a wall beside it.
+    static constexpr float kRadius = 0.3f;
+    /// Kept between the camera and the surface in front of it.
+    static constexpr float kSkin = 0.05f;
+    /// Never nearer the look-from point than this (inside a character's head).
+    static constexpr float kNearest = 0.5f;
     /// Switches the component off, waits 0.4 s of scaled time and switches it on.
     Sequence onff();
 

@@ -1,7 +1,9 @@
 #include "util/Sound.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 #include <string>
 
@@ -25,6 +27,22 @@ void setVolume(GameObject* object, float volume) {
         return;
     }
     source->volume = volume;
+}
+
+void playInterface(World& world, std::string_view clip, float volume) {
+    if (clip.empty()) return;
+    if (AudioSystem* audio = world.services().get<AudioSystem>()) audio->playClip(std::string(clip), volume);
+}
+
+void playOn(GameObject& object, std::string_view clip, float volume) {
+    if (!clip.empty()) sourceOf(object)->playOneShot(std::string(clip), volume);
+}
+
+AudioSource* sourceOf(GameObject& object) {
+    if (auto* source = object.getComponent<AudioSource>()) return source;
+    auto* source = object.addComponent<AudioSource>();
+    source->playOnAwake = false;
+    return source;
 }
 
 } // namespace pw::sound

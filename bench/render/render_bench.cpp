@@ -5,6 +5,8 @@
 //     and cast into the shadow map, triangles, and the renderer's own wall time.
 //   - BM_CrowdFrameMovingCamera: the same with the camera sliding sideways every frame, so the
 //     shadow map (kept while nothing it shows changes) is drawn every frame too.
+//   - BM_CrowdFrameMultisample: BM_CrowdFrame with 4x multisampling forced on (the renderer keeps
+//     it off on a software driver: this is what it would cost there).
 //   - BM_StartupToFirstFrame: window, context, renderer (shaders, meshes, font atlas), the demo
 //     scene and the first presented frame.
 
@@ -25,8 +27,10 @@
 
 namespace {
 
-pw::WindowSettings benchWindow() {
+pw::WindowSettings benchWindow(int samples = 1) {
     pw::WindowSettings s;
+    s.renderer.samples = samples;
+    s.renderer.multisampleInSoftware = samples > 1;
     s.width = 1280;
     s.height = 720;
     s.hidden = true;
@@ -38,12 +42,12 @@ void useOffscreenWithoutDisplay() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
 
-void crowdFrames(benchmark::State& state, bool moveCamera) {
+void crowdFrames(benchmark::State& state, bool moveCamera, int samples = 1) {
     const int count = int(state.range(0));
     pw::World world;
     pw::Screen screen(world, 1280, 720);
     pw::Window window;
-    if (!window.open(benchWindow())) {
+    if (!window.open(benchWindow(samples))) {
         state.SkipWithError("no window");
         return;
     }
@@ -74,8 +78,10 @@ void crowdFrames(benchmark::State& state, bool moveCamera) {
 }
 void BM_CrowdFrame(benchmark::State& state) { crowdFrames(state, false); }
 void BM_CrowdFrameMovingCamera(benchmark::State& state) { crowdFrames(state, true); }
+void BM_CrowdFrameMultisample(benchmark::State& state) { crowdFrames(state, false, 4); }
 BENCHMARK(BM_CrowdFrame)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CrowdFrameMovingCamera)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrowdFrameMultisample)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -114,7 +114,7 @@ void AudioSystem::gainOf(const Voice& v, float& gain, float& pan) const {
 std::uint32_t AudioSystem::play(AudioSource* source, const std::string& clip, float volume, bool loop) {
     const AudioClip* data = clips_.get(clip);
     if (!data) return 0;
-    Voice v{nextVoice_++, Ref<AudioSource>(source), source != nullptr, clip, data, std::max(0.f, volume), loop, double(data->length()), 0, 0};
+    Voice v{nextVoice_++, Ref<AudioSource>(source), source != nullptr, clip, data, std::max(0.f, volume), loop, double(data->length()), 0, 0, true};
     gainOf(v, v.gain, v.pan);
     send({MixCommand::Kind::Play, v.id, data, v.gain, v.pan, loop});
     voices_.push_back(v);
@@ -139,6 +139,10 @@ void AudioSystem::stopSource(const AudioSource& source) {
 
 bool AudioSystem::isVoicePlaying(std::uint32_t voice) const {
     return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
+}
+
+bool AudioSystem::startedThisFrame(std::string_view clip) const {
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.fresh && v.clip == clip; });
 }
 
 bool AudioSystem::isPlaying(std::string_view clip) const {
@@ -166,6 +170,7 @@ void AudioSystem::removeListener(const AudioListener& listener) {
 
 void AudioSystem::step(float unscaledSeconds) {
     for (auto& v : voices_) {
+        v.fresh = false;
         // A source destroyed without being switched off first still silences its sounds.
         if (v.fromSource && !v.source) {
             send({MixCommand::Kind::Stop, v.id, nullptr, 0, 0, false});

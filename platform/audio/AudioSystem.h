@@ -69,6 +69,9 @@ public:
     /// What is sounding now, in the order it started.
     [[nodiscard]] std::vector<PlayingSound> playing() const;
     [[nodiscard]] bool isPlaying(std::string_view clip) const;
+    /// Whether a play of `clip` began since the last step (in this frame): a second start of the
+    /// same clip in one frame would only make it louder.
+    [[nodiscard]] bool startedThisFrame(std::string_view clip) const;
 
     // Used by AudioSource and AudioListener. ------------------------------------------------------
     /// Starts a voice; emits the `sound` event. 0 (logged once per clip) when the clip is unknown.
@@ -96,6 +99,7 @@ private:
         bool loop;
         double remaining;
         float gain, pan; ///< last sent to the mixer
+        bool fresh = true; ///< started since the last step
     };
     void send(const MixCommand& c);
     void gainOf(const Voice& v, float& gain, float& pan) const;

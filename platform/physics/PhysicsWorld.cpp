@@ -783,6 +783,28 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+struct SphereSweep : btCollisionWorld::ClosestConvexResultCallback {
+    const Impl& impl;
+    std::uint32_t mask;
+    QueryTriggers triggers;
+    btVector3 dir;
+    int child = -1;
+
+    SphereSweep(const Impl& i, std::uint32_t m, QueryTriggers t, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), impl(i), mask(m), triggers(t), dir(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = physObjOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return o && impl.passesQuery(*o, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(dir) >= -1e-6f * dir.length()) return 1; // leaving (or sliding along) a surface it starts in
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, true);
+    }
+};
+
 } // namespace
 
 SweepHit sweepCapsule(const Impl& impl, const btConvexShape& shape, const PhysObj* self, int layer, Vec3 from, Vec3 to) {
@@ -913,6 +935,34 @@ std::optional<RaycastHit> PhysicsWorld::linecast(Vec3 from, Vec3 to, std::uint32
     float d = glm::length(to - from);
     if (d < 1e-9f) return std::nullopt;
     return raycast(from, to - from, d, mask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   std::uint32_t mask, QueryTriggers triggers) const {
+    float len = glm::length(direction);
+    if (!(radius > 0)) return raycast(origin, direction, maxDistance, mask, triggers);
+    if (len < 1e-9f || !(maxDistance > 0)) return std::nullopt;
+    impl_->flushDirty();
+    float reach = std::min(maxDistance, 1e7f);
+    btVector3 from = toBt(origin), to = toBt(origin + direction / len * reach);
+    btSphereShape sphere(radius);
+    btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    SphereSweep cb(*impl_, mask, triggers, from, to);
+    impl_->dynamics->convexSweepTest(&sphere, a, b, cb, 0.0f);
+    if (!cb.hasHit()) return std::nullopt;
+    PhysObj* o = physObjOf(cb.m_hitCollisionObject);
+    Collider* c = o ? o->colliderAt(o->colliders.size() > 1 ? cb.child : 0) : nullptr;
+    if (!c) return std::nullopt;
+    RaycastHit h;
+    h.collider = c;
+    h.rigidbody = o->rb;
+    h.object = o->object;
+    h.point = toPw(cb.m_hitPointWorld);
+    h.normal = glm::normalize(toPw(cb.m_hitNormalWorld));
+    h.distance = cb.m_closestHitFraction * reach;
+    return h;
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t mask, QueryTriggers triggers) const {

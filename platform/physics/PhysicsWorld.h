@@ -78,6 +78,12 @@ public:
     /// The first collider between two points, or none.
     [[nodiscard]] std::optional<RaycastHit> linecast(Vec3 from, Vec3 to, std::uint32_t layerMask = kDefaultRaycastLayers,
                                                      QueryTriggers triggers = QueryTriggers::UseGlobal) const;
+    /// The first collider a sphere of `radius` meets when swept from `origin` along `direction`
+    /// (at most maxDistance); `distance` is how far the sphere's centre travelled, `point` where it
+    /// touched. A collider the sphere starts inside is not reported.
+    [[nodiscard]] std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = 1e6f,
+                                                       std::uint32_t layerMask = kDefaultRaycastLayers,
+                                                       QueryTriggers triggers = QueryTriggers::UseGlobal) const;
     /// Colliders touching or inside the sphere, in the order they were enabled (stable from call to call).
     [[nodiscard]] std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                                        QueryTriggers triggers = QueryTriggers::UseGlobal) const;

@@ -40,6 +40,7 @@ namespace pw::gl {
     X(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) X(GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC) \
     X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC) X(BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC) \
     X(RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC) X(BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)  \
+    X(RenderbufferStorageMultisample, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC)                         \
     X(ReadPixels, PFNGLREADPIXELSPROC) X(ReadBuffer, PFNGLREADBUFFERPROC) X(DrawBuffers, PFNGLDRAWBUFFERSPROC)
 
 struct Api {

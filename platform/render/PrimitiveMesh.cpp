@@ -302,7 +302,9 @@ MeshData build(PrimitiveShape shape, const Level& l) {
         b.box({0, -0.3f, 0}, {1, 0.4f, 1});
         b.box({0, 0, -0.04f}, {0.96f, 0.2f, 0.88f}, fixed(0.93f, 0.93f, 0.9f), kNegY);
         if (l.thinFaces) b.box({0, 0.15f, 0.33f}, {0.6f, 0.1f, 0.16f}, fixed(0.98f, 0.98f, 0.98f), kNegY);
-        b.box({0, 0.05f, 0.46f}, {1, 0.9f, 0.08f}, shade(0.8f), kNegY);
+        // The headboard stands a little proud of the base at the sides and the back: flush faces
+        // of two colours would fight over depth.
+        b.box({0, 0.05f, 0.465f}, {1.02f, 0.9f, 0.09f}, shade(0.8f), kNegY);
         break;
     case PrimitiveShape::Car:
         b.box({0, -0.1f, 0}, {1, 0.4f, 1});

@@ -196,8 +196,14 @@ struct Renderer::Impl {
 
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    /// The light box of this frame: the shadow map's depth (0..1) per world unit, and its texel
+    /// in world units; the lookup's bias is in world units through them.
+    float shadowDepthUnit = 0, shadowTexelWorld = 0;
 
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    /// With multisampling the 3D passes draw here and are resolved into frameFbo before the UI.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    int samples = 1;
     int frameWidth = 0, frameHeight = 0;
     bool hasFrame = false;
 
@@ -245,6 +251,8 @@ struct Renderer::Impl {
                        GLenum type = GL_UNSIGNED_BYTE);
     void createShapes();
     bool ensureFrame(int width, int height);
+    bool ensureMultisample(int width, int height);
+    [[nodiscard]] GLuint sceneFbo() const { return samples > 1 && msFbo ? msFbo : frameFbo; }
     void gather(const World& world);
     void render(const World& world, const UiDrawList* ui, int width, int height);
     void cullCamera(const Camera& camera, CameraRanges& out);
@@ -363,6 +371,9 @@ Renderer::Impl::~Impl() {
     gl.DeleteFramebuffers(1, &frameFbo);
     gl.DeleteTextures(1, &frameColor);
     gl.DeleteRenderbuffers(1, &frameDepth);
+    gl.DeleteFramebuffers(1, &msFbo);
+    GLuint msBuffers[] = {msColor, msDepth};
+    gl.DeleteRenderbuffers(2, msBuffers);
     for (Program* p : {&mesh, &depth, &sky, &line, &ui})
         if (p->id) gl.DeleteProgram(p->id);
 }
@@ -468,6 +479,16 @@ bool Renderer::Impl::setUp() {
         makeTexture(fontTexture, GL_R8, GL_RED, 1, 1, white, GL_NEAREST); // labels stay blank
 
     shadowSize = std::clamp(settings.shadowMapSize, 0, 4096);
+    const bool software = description.find("llvmpipe") != std::string::npos || description.find("softpipe") != std::string::npos ||
+                          description.find("SwiftShader") != std::string::npos;
+    if (settings.samples > 1 && software && !settings.multisampleInSoftware) {
+        logDebug("render: multisampling stays off on the software driver (its frame budget)");
+    } else if (settings.samples > 1) {
+        GLint most = 1;
+        gl.GetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::clamp(settings.samples, 1, std::max(1, int(most)));
+        if (samples < settings.samples) logInfo("render: {} samples asked, the driver offers {}", settings.samples, samples);
+    }
     if (shadowSize > 0) {
         gl.GenTextures(1, &shadowTexture);
         defineTexture(shadowTexture, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, shadowSize, shadowSize, nullptr, GL_LINEAR, GL_UNSIGNED_INT);
@@ -522,10 +543,32 @@ bool Renderer::Impl::ensureFrame(int width, int height) {
         logError("render: the {}x{} frame buffer is incomplete", width, height);
         return false;
     }
+    if (samples > 1 && !ensureMultisample(width, height)) {
+        logWarning("render: the {}-sample frame buffer is incomplete; multisampling is off", samples);
+        samples = 1;
+    }
     frameWidth = width;
     frameHeight = height;
     hasFrame = false;
     return true;
+}
+
+bool Renderer::Impl::ensureMultisample(int width, int height) {
+    if (!msFbo) {
+        gl.GenFramebuffers(1, &msFbo);
+        gl.GenRenderbuffers(1, &msColor);
+        gl.GenRenderbuffers(1, &msDepth);
+    }
+    gl.BindRenderbuffer(GL_RENDERBUFFER, msColor);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    return complete;
 }
 
 // [SECTION] scene gathering ----------------------------------------------------------------------
@@ -626,6 +669,8 @@ Mat4 Renderer::Impl::cullShadowCasters(const Camera& reference, const RenderSett
     Vec2 snap = glm::floor(Vec2(origin) / texel) * texel - Vec2(origin);
     view = glm::translate(Mat4(1), Vec3(snap, 0)) * view;
     Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
+    shadowDepthUnit = 1.0f / (back + radius);
+    shadowTexelWorld = texel;
     Mat4 lightViewProj = proj * view;
 
     // A caster matters when it is in the light box and its shadow, swept along the light as far as
@@ -677,9 +722,12 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LESS);
-    // Closed shapes write only their light-facing side: the nearest depth is the same and the
-    // far side's triangles are dropped before they are set up. The light's view is left-handed
-    // like the cameras', so front faces are clockwise.
+    // Shapes write only their light-facing side: the nearest depth is the same and the far side's
+    // triangles are dropped before they are set up. (Culling the light-facing side instead would
+    // leave holes: the primitives leave out the faces that never show, such as a car's floor, so
+    // their far side is not closed.) The polygon offset here and the slope-scaled bias of the
+    // lookup keep lit faces from shadowing themselves. The light's view is left-handed like the
+    // cameras', so front faces are clockwise.
     gl.Enable(GL_CULL_FACE);
     gl.CullFace(GL_BACK);
     gl.FrontFace(GL_CW);
@@ -695,7 +743,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     }
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo());
 }
 
 void Renderer::Impl::sendInstances() {
@@ -795,6 +843,7 @@ void Renderer::Impl::drawCamera(const Camera& camera, const CameraRanges& ranges
     gl.Uniform1f(uniform(mesh, "uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1i(uniform(mesh, "uShadowOn"), shadowOn ? 1 : 0);
     gl.Uniform1f(uniform(mesh, "uShadowTexel"), shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
+    gl.Uniform2f(uniform(mesh, "uShadowBias"), shadowDepthUnit, shadowTexelWorld);
     gl.Uniform3f(uniform(mesh, "uCameraPos"), eye.x, eye.y, eye.z);
     gl.Uniform3f(uniform(mesh, "uFog"), rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
     setColor3(gl, uniform(mesh, "uFogColor"), rs.fogColor);
@@ -1007,7 +1056,7 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (!ensureFrame(width, height)) return;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo());
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(0, 0, 0, 1);
@@ -1036,8 +1085,16 @@ void Renderer::Impl::render(const World& world, const UiDrawList* uiList, int wi
     sendInstances();
     if (shadowOn) shadowPass(lightViewProj);
     else shadowContent.valid = false;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo());
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], cameraRanges[i], rs, sun, lightViewProj, shadowOn);
+    if (sceneFbo() != frameFbo) {
+        // Resolve the samples into the frame the UI draws over and screenshots read.
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+        gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    }
     if (uiList) {
         stats.uiCommands = int(uiList->commands.size());
         drawUi(*uiList, width, height);

@@ -30,6 +30,11 @@ struct RenderStats {
 struct RendererSettings {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     int shadowMapSize = 2048;                                             ///< texels per side; 0 turns shadows off
+    /// Multisampling of the 3D passes (1: off), clamped to what the driver offers. A software
+    /// driver (llvmpipe, softpipe) shades every sample on the CPU: there it stays off unless
+    /// multisampleInSoftware is set (the renderer benchmark measures what it would cost).
+    int samples = 4;
+    bool multisampleInSoftware = false;
 };
 
 class Renderer {

@@ -67,6 +67,7 @@ uniform float uShadowStrength;
 uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform vec2 uShadowBias;    // depth per world unit, world units per texel
 uniform vec3 uFog;           // start, end, on
 uniform vec3 uFogColor;
 uniform int uPointCount;
@@ -78,8 +79,12 @@ float shadowFactor(vec3 world, vec3 n) {
     if (uShadowOn == 0) return 1.0;
     vec3 p = (uLightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
-    float ref = p.z - (0.0015 + 0.004 * slope);
+    // Bias in world units, whatever the depth of the light box: a few centimetres, and more the
+    // more the surface slants from the light (a texel then spans more depth). Small enough that
+    // the floor under a table top half a metre up is still in its shadow.
+    float cosine = clamp(dot(n, -uLightDir), 0.05, 1.0);
+    float slant = min(sqrt(1.0 - cosine * cosine) / cosine, 4.0);
+    float ref = p.z - uShadowBias.x * (0.03 + uShadowBias.y * (0.5 + 1.5 * slant));
     float sum = 0.0;
     sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref));
     sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref));

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Ui.h"
@@ -13,7 +14,12 @@ void Button::setInteractable(bool on) {
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
+    // Taken before the bindings run: they may switch this button off or load another scene.
+    AudioSystem* audio = world().services().get<AudioSystem>();
+    const std::string sound = clickSound;
+    const float volume = clickVolume;
     invokeAll(onClick);
+    if (audio && !sound.empty() && !audio->startedThisFrame(sound)) audio->playClip(sound, volume);
 }
 
 void Button::onPointerDown(const PointerEvent&) {
@@ -43,6 +49,8 @@ PW_REGISTER_COMPONENT(Button) {
         .field("pressedColor", &Button::pressedColor)
         .field("disabledColor", &Button::disabledColor)
         .field("onClick", &Button::onClick)
+        .field("clickSound", &Button::clickSound)
+        .field("clickVolume", &Button::clickVolume)
         .op("setInteractable", &Button::setInteractable)
         .op("click", &Button::click);
 }

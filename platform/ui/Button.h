@@ -1,12 +1,15 @@
 #pragma once
 // Button: taps call its on-click bindings. It tints the graphics of its own object (normal,
 // pressed, disabled colours) and takes the pointer even without a graphic. A button that is not
-// interactable ignores the pointer, and the script's `press` and `click` refuse it.
+// interactable ignores the pointer, and the script's `press` and `click` refuse it. Every click
+// sounds `clickSound` (the interface click, not tied to a source) unless the click's own
+// operations already started that clip in this frame; an empty `clickSound` keeps it silent.
 
 #include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/input/Input.h"
 
+#include <string>
 #include <vector>
 
 namespace pw {
@@ -20,6 +23,8 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<Binding> onClick;
+    std::string clickSound = "click"; ///< clip of assets/audio played on every click; empty: none
+    float clickVolume = 0.7f;         ///< 0..1
 
     /// Tint for the graphics of this object now.
     [[nodiscard]] Color tint() const { return !interactable ? disabledColor : pressed_ ? pressedColor : normalColor; }

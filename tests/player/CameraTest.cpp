@@ -154,7 +154,65 @@ TEST_F(FollowCamera, AWallOnTheMaskedLayerPullsTheCameraIn) {
     EXPECT_FLOAT_EQ(w.follow->AdjustLineOfSight(eye, {0, 0, -1}), 5);
     w.follow->lineOfSightMask = 1 << 3;
     w.run(4);
-    EXPECT_NEAR(w.camera->transform().position().z, -4, 0.05f);
+    // The camera itself stands in front of the wall, its own radius and a skin short of it.
+    EXPECT_NEAR(w.camera->transform().position().z, -4 + VehicleCamera::kRadius + VehicleCamera::kSkin, 0.05f);
+    EXPECT_NEAR(w.camera->transform().position().x, 4, 1e-3f);
+}
+
+TEST_F(FollowCamera, AWallBesideTheWayThatARayMissesStillKeepsTheCameraOut) {
+    // A wall running along the view, 0.2 to the camera's left: the ray down the middle passes it,
+    // the camera's sphere does not.
+    w.follow->distance = 5;
+    w.follow->Angle = 0;
+    w.follow->lineOfSightMask = 1 << 3;
+    target->transform().setEulerAngles({0, 0, 0});
+    GameObject& wall = w.object("SideWall");
+    wall.setLayer(3);
+    wall.transform().setPosition({4 - 0.2f - 0.5f, 2, -5});
+    wall.addComponent<BoxCollider>()->size = {1, 6, 4};
+    GameObject& back = w.object("BackWall"); // not on the mask: ignored
+    back.transform().setPosition({4, 2, -5.5f});
+    back.addComponent<BoxCollider>()->size = {6, 6, 0.1f};
+    w.frames(2);
+    const Vec3 eye = target->transform().position() + Vec3(0, 2, 0);
+    EXPECT_FLOAT_EQ(w.follow->AdjustLineOfSight(eye, {0, 0, -1}), 5) << "the ray passes beside the wall";
+    const Vec3 at = w.follow->clearPosition(eye, {0, 0, -1});
+    EXPECT_GT(at.z, -3.0f) << "stopped before the wall's near end at z = -3";
+    EXPECT_LT(at.z, -2 - VehicleCamera::kNearest + 1e-3f);
+    EXPECT_FLOAT_EQ(at.x, 4);
+    wall.setActive(false);
+    w.frames(1);
+    EXPECT_LT(glm::distance(w.follow->clearPosition(eye, {0, 0, -1}), eye + Vec3(0, 0, -5)), 1e-4f);
+}
+
+TEST(CameraMath, LineOfSightStandsInFrontOfTheHitBetweenTheNearestSpotAndTheWantedOne) {
+    const Vec3 target{1, 2, 3}, wanted{1, 2, -7}; // 10 units back along -z
+    struct Case {
+        const char* what;
+        std::optional<float> hit;
+        float skin, nearest;
+        float expectedZ;
+    } cases[] = {
+        {"clear way: the wanted spot", std::nullopt, 0.05f, 0.5f, -7},
+        {"hit halfway: in front of it by the skin", 5.0f, 0.05f, 0.5f, 3 - 4.95f},
+        {"hit without skin: at the hit", 4.0f, 0, 0.5f, -1},
+        {"hit beyond the wanted spot: the wanted spot", 12.0f, 0.05f, 0.5f, -7},
+        {"hit at the target: the nearest spot", 0.0f, 0.05f, 0.5f, 2.5f},
+        {"hit nearer than the skin: the nearest spot", 0.02f, 0.05f, 0.5f, 2.5f},
+        {"nearest beyond the wanted spot: the wanted spot", 1.0f, 0.05f, 20, -7},
+    };
+    for (const Case& c : cases) {
+        const Vec3 at = camera::lineOfSight(target, wanted, c.hit, c.skin, c.nearest);
+        EXPECT_NEAR(at.z, c.expectedZ, 1e-4f) << c.what;
+        EXPECT_FLOAT_EQ(at.x, 1) << c.what;
+        EXPECT_FLOAT_EQ(at.y, 2) << c.what;
+    }
+    // A slanted way: the camera stays on the line from the target to the wanted spot.
+    const Vec3 slant = camera::lineOfSight({0, 0, 0}, {3, 4, 0}, 2.5f, 0, 0);
+    EXPECT_NEAR(slant.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(slant.y, 2.0f, 1e-5f);
+    // Wanted spot on the target: nothing to pull.
+    EXPECT_EQ(camera::lineOfSight(target, target, 0.0f, 0.05f, 0.5f), target);
 }
 
 TEST(RotateAroundObjectTest, TurnsByItsAnglePerFrameAboutThePlayer) {

@@ -93,6 +93,16 @@ TEST(MissionFlowE2E, AllFiveMissionsPlayedThroughToLevelFive) {
     EXPECT_EQ(quiz[1]["passed"], true);
     EXPECT_FALSE(run.eventsMatching({{"type", "quiz_passed"}, {"questions", 3}}).empty());
 
+    // The sounds of the care games and of every button: a right and a wrong answer each have
+    // theirs, every therapy press sounds (not its release), every tap clicks once.
+    auto sounds = [&](const char* clip) { return run.eventsMatching({{"type", "sound"}, {"clip", clip}, {"object", ""}}); };
+    EXPECT_EQ(sounds("quiz_wrong").size(), 1u);
+    EXPECT_EQ(sounds("quiz_right").size(), 3u);
+    EXPECT_EQ(sounds("therapy_press").size(), run.eventsMatching({{"type", "therapy_press"}, {"down", true}}).size());
+    EXPECT_FALSE(sounds("therapy_press").empty());
+    EXPECT_GE(sounds("click").size(), 10u) << "five start popups and five success popups at least";
+    EXPECT_EQ(run.eventsMatching({{"type", "sound"}, {"clip", "music_mission"}}).size(), 6u) << "each mission scene's own loop";
+
     // After the fifth mission the scene sets nothing up: no start popup after the last load.
     auto scenes = run.eventsMatching({{"type", "scene"}, {"name", "CrazyLevelScene"}});
     ASSERT_EQ(scenes.size(), 6u);

@@ -55,6 +55,23 @@ TEST(PlayerMissionsE2E, MissionOneWalkToTheCarDriveToGrannyAndBackHome) {
     EXPECT_EQ(state[0]["current_player_type"], "husband");
     std::cout << "mission 1 played in " << playSeconds(run) << " s of game time\n";
     EXPECT_GT(playSeconds(run), 15);
+
+    // What the player hears: the mission's music from the start, the start popup's button click,
+    // the husband's steps on the way to the car, the engine once he drives (again after the
+    // pick-up cut, which hides the driving panel), the success jingle.
+    auto sounds = [&](const char* clip, const char* object) { return run.eventsMatching({{"type", "sound"}, {"clip", clip}, {"object", object}}); };
+    const auto music = sounds("music_mission", "Music");
+    ASSERT_EQ(music.size(), 1u) << "one loop for the whole mission";
+    EXPECT_LT(frameOf(music.front()), frameOf(run.first({{"type", "panel"}, {"name", "StartPopup"}, {"active", true}})));
+    EXPECT_FALSE(sounds("click", "").empty()) << "the start popup's OK";
+    const auto steps = sounds("footstep", "Husband");
+    EXPECT_GE(steps.size(), 3u);
+    for (const Json& step : steps) EXPECT_LT(frameOf(step), faderOn[0]) << "no steps once he sits in the car";
+    const auto engine = sounds("car_engine", "FamilyCar");
+    ASSERT_EQ(engine.size(), 2u) << "boarding, then back from the pick-up cut";
+    EXPECT_GE(frameOf(engine[0]), faderOn[0]) << "the engine starts as he boards";
+    EXPECT_GE(frameOf(engine[1]), frameOf(run.first({{"type", "camera_cut"}, {"step", "back"}})));
+    EXPECT_EQ(sounds("success", "LevelManager").size(), 1u);
 }
 
 TEST(PlayerMissionsE2E, MissionTwoPushTheWheelchairToGrannysRoom) {

@@ -134,7 +134,8 @@ TEST_F(AudioTest, EveryShippedSoundLoads) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(kAssets)) files += e.path().extension() == ".json";
     EXPECT_EQ(audio.clips().loadAll(), files) << (logs.empty() ? "" : logs.front());
-    for (const char* name : {"click", "success", "fail", "door", "car_engine", "footstep", "alarm"}) {
+    for (const char* name : {"click", "success", "fail", "door", "car_engine", "footstep", "alarm", "music_menu", "music_mission",
+                             "quiz_right", "quiz_wrong", "therapy_press"}) {
         const AudioClip* c = audio.clips().get(name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_GT(c->length(), 0.02f) << name;

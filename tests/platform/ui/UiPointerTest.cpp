@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+#include "platform/audio/AudioSystem.h"
+
 using namespace pw;
 using namespace pw::test;
 
@@ -186,3 +188,41 @@ TEST_F(UiFixture, APopupSortedOnItsOwnLiesOverLaterSiblingsOfItsCanvas) {
     frames(1);
     EXPECT_EQ(calls->calls, std::vector<std::string>{"ok"});
 }
+
+namespace pw::test {
+
+TEST_F(UiFixture, EveryClickSoundsItsClipOnceEvenWhenItsOperationPlayedTheSameClip) {
+    AudioSystem audio{world, {std::string(PELLWORTH_SOURCE_DIR) + "/assets/audio"}};
+    auto clicks = [&] {
+        int n = 0;
+        for (const Json& e : events) n += e["type"] == "sound" && e["clip"] == "click";
+        return n;
+    };
+    Button& ok = button("OK", canvas.transform(), {640, 360});
+    Button& quiet = button("Quiet", canvas.transform(), {200, 360}, "other");
+    quiet.clickSound = "";
+    // A button whose own operation plays the click (the selection screen's buttons do).
+    Button& loud = button("Loud", canvas.transform(), {1000, 360}, "other");
+    loud.onClick.insert(loud.onClick.begin(), Binding{Ref<Component>(calls), "playClick", Json::array()});
+    calls->audio = &audio;
+
+    ok.click();
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(events.back()["object"], "") << "an interface sound, tied to no object";
+    EXPECT_FLOAT_EQ(events.back()["volume"].get<float>(), ok.clickVolume);
+    quiet.click();
+    EXPECT_EQ(clicks(), 1) << "an empty clickSound keeps the button silent";
+    loud.click();
+    EXPECT_EQ(clicks(), 2) << "its own click, not a second one on top";
+    frames(1);
+    ok.click();
+    ok.click();
+    EXPECT_EQ(clicks(), 3) << "two clicks of one frame sound once";
+    frames(1);
+    ok.setInteractable(false);
+    ok.click();
+    EXPECT_EQ(clicks(), 3) << "a button that does nothing makes no sound";
+    EXPECT_EQ(calls->calls, (std::vector<std::string>{"ok", "other", "playClick", "other", "ok", "ok"}));
+}
+
+} // namespace pw::test

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace pw {
+class AudioSystem;
+}
+
 namespace pw::test {
 
 constexpr float kDt = 1 / 60.f;
@@ -31,6 +35,9 @@ public:
     void down() { calls.push_back("down"); }
     void up() { calls.push_back("up"); }
     void other() { calls.push_back("other"); }
+    /// Plays the interface click itself, as an operation that sounds its own click does.
+    void playClick();
+    AudioSystem* audio = nullptr;
 };
 
 struct UiFixture : ::testing::Test {
