@@ -1,10 +1,11 @@
 #include "platform/anim/AnimatorController.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <set>
 
 namespace pw {
@@ -284,16 +285,19 @@ bool validateClips(const std::vector<ClipDef>& clips, std::string_view source) {
 
 std::optional<Json> AnimationLibrary::readFile(const std::string& name, std::string& source) {
     source = directory_ + "/" + name + ".json";
-    std::ifstream in(source);
-    if (!in) {
-        logError("animation: cannot open '{}' (no such controller or clip set '{}')", source, name);
+    std::string error;
+    auto text = readDataFile(source, error);
+    if (!text) {
+        std::error_code ec;
+        if (!std::filesystem::exists(source, ec))
+            logError("animation: cannot open '{}' (no such controller or clip set '{}')", source, name);
+        else
+            logError("animation: {}: {}", source, error);
         return std::nullopt;
     }
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        logError("animation: {}: malformed JSON", source);
-        return std::nullopt;
-    }
+    JsonProblem problem;
+    auto j = parseJson(*text, problem);
+    if (!j) logError("animation: {}: {}", source, describe(problem, *text));
     return j;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace pw {
 
@@ -206,10 +206,14 @@ const AudioClip* AudioClipLibrary::get(const std::string& name) {
     std::shared_ptr<AudioClip> clip;
     const std::string base = directory_ + "/" + name;
     if (std::filesystem::exists(base + ".json")) {
-        std::ifstream in(base + ".json");
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) logError("audio clip {} ({}.json): malformed JSON", name, base);
-        else clip = synthesizeClip(j, name, sampleRate_, base + ".json");
+        std::string error;
+        JsonProblem problem;
+        if (auto text = readDataFile(base + ".json", error); !text)
+            logError("audio clip {} ({}.json): {}", name, base, error);
+        else if (auto j = parseJson(*text, problem); !j)
+            logError("audio clip {} ({}.json): {}", name, base, describe(problem, *text));
+        else
+            clip = synthesizeClip(*j, name, sampleRate_, base + ".json");
     } else if (std::filesystem::exists(base + ".wav")) {
         clip = loadWavClip(base + ".wav", name, sampleRate_);
     } else {
