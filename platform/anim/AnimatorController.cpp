@@ -144,7 +144,9 @@ std::shared_ptr<const AnimatorControllerData> parseAnimatorController(const Json
                 if (isBool && value.is_boolean()) p.defaultValue = value.get<bool>() ? 1.f : 0.f;
                 else if (!isBool && value.is_number()) {
                     p.defaultValue = value.get<float>();
-                    if (p.type == AnimatorParameterType::Int && p.defaultValue != std::floor(p.defaultValue))
+                    if (!std::isfinite(p.defaultValue))
+                        fail(fmt::format("defaults.{}: {} is too large for a float", pname, value.dump()));
+                    else if (p.type == AnimatorParameterType::Int && p.defaultValue != std::floor(p.defaultValue))
                         fail(fmt::format("defaults.{}: expected a whole number for an int parameter", pname));
                 } else
                     fail(fmt::format("defaults.{}: expected {} for a {} parameter, got {}", pname, isBool ? "true or false" : "a number",

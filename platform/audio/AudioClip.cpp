@@ -168,10 +168,17 @@ std::shared_ptr<AudioClip> renderRecipe(const SoundRecipe& recipe, std::string n
 // [SECTION] WAV files ----------------------------------------------------------------------------
 
 std::shared_ptr<AudioClip> loadWavClip(const std::string& path, std::string name, int sampleRate) {
+    // Read through the data-file reader first: a FIFO or device named .wav is refused, not waited on.
+    std::string error;
+    auto file = readDataFile(path, error, kMaxWavFileBytes);
+    if (!file) {
+        logError("audio clip {} ({}): {}", name, path, error);
+        return nullptr;
+    }
     SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file->data(), int(file->size())), 1, &wavFormat, &data, &bytes)) {
         logError("audio clip {} ({}): cannot read the WAV file: {}", name, path, SDL_GetError());
         return nullptr;
     }

@@ -173,16 +173,18 @@ TEST_F(AudioTest, WavFilesAreConvertedToTheMixerFormat) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(AudioTest, RecipeFilesThatNestTooDeepOrAreNoFilesAreReportedByName) {
+TEST_F(AudioTest, ClipFilesThatNestTooDeepOrAreNoFilesAreReportedByName) {
     auto dir = std::filesystem::temp_directory_path() / ("pellworth-audio-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "folder.json");
     std::ofstream(dir / "deep.json") << std::string(100000, '[');
     ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "tape.wav").c_str(), 0600), 0);
     AudioClipLibrary library(dir.string(), kRate);
     for (const auto& [name, message] : std::vector<std::pair<const char*, const char*>>{
              {"deep", "deep.json): line 1, column 257: lists and records nested deeper than 256 levels"},
              {"folder", "folder.json): is a directory, not a file"},
-             {"pipe", "pipe.json): is not a regular file (a device, FIFO or socket)"}}) {
+             {"pipe", "pipe.json): is not a regular file (a device, FIFO or socket)"},
+             {"tape", "tape.wav): is not a regular file (a device, FIFO or socket)"}}) {
         EXPECT_EQ(library.get(name), nullptr) << name;
         EXPECT_TRUE(contains(logs, message)) << message;
     }
