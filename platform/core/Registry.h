@@ -27,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -563,10 +562,12 @@ private:
 
 template <class T>
 struct ComponentRegistration {
-    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&),
-                          std::source_location where = std::source_location::current()) {
+    // The builtins rather than std::source_location: the clang of the fuzz build has no
+    // std::source_location with this standard library, and both compilers give the caller's place.
+    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&), const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
         TypeInfo& info = typeOf<T>();
-        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", where.file_name(), where.line()))) return;
+        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", file, line))) return;
         TypeBuilder<T> builder(info);
         describe(builder);
     }
