@@ -1,16 +1,12 @@
 #include "app/Script.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Registry.h"
 #include "platform/input/Input.h"
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace pw {
 namespace {
@@ -172,21 +168,13 @@ Script readScript(std::string_view text, std::string file) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         if (raw.find_first_not_of(" \t") == std::string_view::npos) continue;
         LineReader reader{script, line};
-        Json j;
-        try {
-            j = Json::parse(raw.begin(), raw.end());
-        } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            auto colon = what.find(": ", what.find("column"));
-            reader.error(fmt::format("column {}: malformed JSON: {}", e.byte > 0 ? e.byte : 1,
-                                     colon == std::string::npos ? what : what.substr(colon + 2)));
-            continue;
-        } catch (const Json::exception& e) {
-            std::string what = e.what();
-            auto bracket = what.find("] ");
-            reader.error(fmt::format("malformed JSON: {}", bracket == std::string::npos ? what : what.substr(bracket + 2)));
+        JsonProblem problem;
+        auto parsed = parseJson(raw, problem);
+        if (!parsed) {
+            reader.error(problem.offset ? fmt::format("column {}: {}", *problem.offset + 1, problem.reason) : problem.reason);
             continue;
         }
+        Json& j = *parsed;
         ScriptStep step;
         step.line = line;
         step.text = std::string(raw);
@@ -198,23 +186,18 @@ Script readScript(std::string_view text, std::string file) {
 }
 
 Script readScriptFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    std::string error;
+    auto text = readDataFile(path, error);
+    if (!text) {
         Script s;
         s.file = path;
-        s.errors.push_back(fmt::format("{}: cannot read the script (it is a directory)", path));
+        // "cannot read the file (No such file or directory)" -> "cannot read the script (...)"
+        constexpr std::string_view kCannot = "cannot read the file";
+        s.errors.push_back(error.starts_with(kCannot) ? fmt::format("{}: cannot read the script{}", path, error.substr(kCannot.size()))
+                                                      : fmt::format("{}: cannot read the script: it {}", path, error));
         return s;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Script s;
-        s.file = path;
-        s.errors.push_back(fmt::format("{}: cannot read the script ({})", path, std::strerror(errno)));
-        return s;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readScript(text.str(), path);
+    return readScript(*text, path);
 }
 
 bool eventMatches(const Json& event, const Json& pattern) {

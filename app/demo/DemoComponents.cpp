@@ -50,15 +50,17 @@ void DemoLoader::reload() {
 }
 
 void DemoSpawner::start() {
-    for (int i = 0; i < count; ++i) spawnOne();
+    // A copy refused (a broken template, or the frame's instantiate limit reached) ends the row.
+    for (int i = 0; i < count; ++i)
+        if (!spawnOne()) break;
 }
 
-void DemoSpawner::spawnOne() {
+bool DemoSpawner::spawnOne() {
     Vec3 at = transform().position() + Vec3{spacing * float(made_), 0, 0};
-    if (world().instantiate(prefab.name, at, Quat{1, 0, 0, 0})) {
-        ++made_;
-        ++DemoStats::spawned;
-    }
+    if (!world().instantiate(prefab.name, at, Quat{1, 0, 0, 0})) return false;
+    ++made_;
+    ++DemoStats::spawned;
+    return true;
 }
 
 PW_REGISTER_COMPONENT(DemoSpinner) { type.field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
@@ -87,6 +89,7 @@ PW_REGISTER_COMPONENT(DemoSpawner) {
     type.field("prefab", &DemoSpawner::prefab)
         .field("count", &DemoSpawner::count)
         .field("spacing", &DemoSpawner::spacing)
+        .spawns("prefab", "count")
         .op("spawnOne", &DemoSpawner::spawnOne);
 }
 

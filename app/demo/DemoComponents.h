@@ -67,8 +67,8 @@ public:
     float spacing = 2; ///< units between copies along +X
 
     void start() override;
-    /// One more copy, after the others.
-    void spawnOne();
+    /// One more copy, after the others; false when none could be made.
+    bool spawnOne();
 
 private:
     int made_ = 0;

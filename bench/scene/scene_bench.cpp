@@ -1,6 +1,9 @@
 // Scene benchmarks:
 //   BM_LoadScene        a scene of 2,000 objects and 6,000 components: parse, check, unload the
 //                       previous one, build (target: <= 30 ms)
+//   BM_LoadPlainScene200k  a scene of its own of 200,000 plain objects (an id, a name, a position):
+//                       parse, check, unload the previous copy, build; loading grows about
+//                       linearly with the object count (target: <= 1.5 s)
 //   BM_AppFirstFrame    `pellworth --headless --frames 1` on an empty scene, wall time from
 //                       start to exit (target: <= 50 ms)
 //   BM_AppFrames10000   `pellworth --headless --frames 10000` on an empty scene (target: <= 0.5 s)
@@ -34,7 +37,7 @@ struct BenchScenes {
         root = base / "scenes";
         std::filesystem::create_directories(root / "templates");
         std::filesystem::create_directories(base / "data");
-        std::ofstream(root / "build.json") << R"({"scenes": ["Empty", "Big"]})";
+        std::ofstream(root / "build.json") << R"({"scenes": ["Empty", "Big", "Plain"]})";
         std::ofstream(root / "Empty.json") << R"({"objects": []})";
         // 2,000 objects in 200 groups of 10 (a root and 9 children), 3 components each.
         pw::Json objects = pw::Json::array();
@@ -63,6 +66,18 @@ struct BenchScenes {
         }
         std::ofstream(root / "Big.json") << pw::Json{{"objects", objects}}.dump(1);
     }
+    /// Writes scenes/Plain.json (200,000 root objects) the first time a benchmark needs it.
+    void writePlain() {
+        if (plainWritten) return;
+        plainWritten = true;
+        std::ofstream out(root / "Plain.json");
+        out << "{\"objects\": [\n";
+        for (int i = 0; i < 200000; ++i)
+            out << fmt::format("{{\"id\": \"p{}\", \"name\": \"Plain{}\", \"position\": [{}, 0, {}]}}{}\n", i, i, i % 500,
+                               i / 500, i + 1 < 200000 ? "," : "");
+        out << "]}\n";
+    }
+    bool plainWritten = false;
     ~BenchScenes() {
         std::error_code ec;
         std::filesystem::remove_all(base, ec);
@@ -85,6 +100,19 @@ void BM_LoadScene(benchmark::State& state) {
     pw::Log::setEchoToStderr(true);
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LoadPlainScene200k(benchmark::State& state) {
+    scenes().writePlain();
+    pw::Log::setEchoToStderr(false);
+    pw::World world;
+    pw::SceneManager manager(world, scenes().root);
+    for (auto _ : state) {
+        if (!manager.loadScene("Plain")) state.SkipWithError("the plain scene did not load");
+    }
+    state.counters["objects"] = double(world.objectCount());
+    pw::Log::setEchoToStderr(true);
+}
+BENCHMARK(BM_LoadPlainScene200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 /// Runs the app to its exit; returns false when it failed.
 bool runApp(const std::string& frames) {

@@ -1,10 +1,11 @@
 #include "platform/anim/AnimatorController.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <set>
 
 namespace pw {
@@ -143,7 +144,9 @@ std::shared_ptr<const AnimatorControllerData> parseAnimatorController(const Json
                 if (isBool && value.is_boolean()) p.defaultValue = value.get<bool>() ? 1.f : 0.f;
                 else if (!isBool && value.is_number()) {
                     p.defaultValue = value.get<float>();
-                    if (p.type == AnimatorParameterType::Int && p.defaultValue != std::floor(p.defaultValue))
+                    if (!std::isfinite(p.defaultValue))
+                        fail(fmt::format("defaults.{}: {} is too large for a float", pname, value.dump()));
+                    else if (p.type == AnimatorParameterType::Int && p.defaultValue != std::floor(p.defaultValue))
                         fail(fmt::format("defaults.{}: expected a whole number for an int parameter", pname));
                 } else
                     fail(fmt::format("defaults.{}: expected {} for a {} parameter, got {}", pname, isBool ? "true or false" : "a number",
@@ -284,16 +287,19 @@ bool validateClips(const std::vector<ClipDef>& clips, std::string_view source) {
 
 std::optional<Json> AnimationLibrary::readFile(const std::string& name, std::string& source) {
     source = directory_ + "/" + name + ".json";
-    std::ifstream in(source);
-    if (!in) {
-        logError("animation: cannot open '{}' (no such controller or clip set '{}')", source, name);
+    std::string error;
+    auto text = readDataFile(source, error);
+    if (!text) {
+        std::error_code ec;
+        if (!std::filesystem::exists(source, ec))
+            logError("animation: cannot open '{}' (no such controller or clip set '{}')", source, name);
+        else
+            logError("animation: {}: {}", source, error);
         return std::nullopt;
     }
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        logError("animation: {}: malformed JSON", source);
-        return std::nullopt;
-    }
+    JsonProblem problem;
+    auto j = parseJson(*text, problem);
+    if (!j) logError("animation: {}: {}", source, describe(problem, *text));
     return j;
 }
 

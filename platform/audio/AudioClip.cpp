@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace pw {
 
@@ -168,10 +168,17 @@ std::shared_ptr<AudioClip> renderRecipe(const SoundRecipe& recipe, std::string n
 // [SECTION] WAV files ----------------------------------------------------------------------------
 
 std::shared_ptr<AudioClip> loadWavClip(const std::string& path, std::string name, int sampleRate) {
+    // Read through the data-file reader first: a FIFO or device named .wav is refused, not waited on.
+    std::string error;
+    auto file = readDataFile(path, error, kMaxWavFileBytes);
+    if (!file) {
+        logError("audio clip {} ({}): {}", name, path, error);
+        return nullptr;
+    }
     SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file->data(), int(file->size())), 1, &wavFormat, &data, &bytes)) {
         logError("audio clip {} ({}): cannot read the WAV file: {}", name, path, SDL_GetError());
         return nullptr;
     }
@@ -206,10 +213,14 @@ const AudioClip* AudioClipLibrary::get(const std::string& name) {
     std::shared_ptr<AudioClip> clip;
     const std::string base = directory_ + "/" + name;
     if (std::filesystem::exists(base + ".json")) {
-        std::ifstream in(base + ".json");
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) logError("audio clip {} ({}.json): malformed JSON", name, base);
-        else clip = synthesizeClip(j, name, sampleRate_, base + ".json");
+        std::string error;
+        JsonProblem problem;
+        if (auto text = readDataFile(base + ".json", error); !text)
+            logError("audio clip {} ({}.json): {}", name, base, error);
+        else if (auto j = parseJson(*text, problem); !j)
+            logError("audio clip {} ({}.json): {}", name, base, describe(problem, *text));
+        else
+            clip = synthesizeClip(*j, name, sampleRate_, base + ".json");
     } else if (std::filesystem::exists(base + ".wav")) {
         clip = loadWavClip(base + ".wav", name, sampleRate_);
     } else {

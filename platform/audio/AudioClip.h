@@ -10,6 +10,7 @@
 
 #include "platform/core/Registry.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ struct SoundRecipe {
 [[nodiscard]] std::shared_ptr<AudioClip> synthesizeClip(const Json& recipe, std::string name, int sampleRate, std::string_view source);
 /// Renders a checked recipe.
 [[nodiscard]] std::shared_ptr<AudioClip> renderRecipe(const SoundRecipe& recipe, std::string name, int sampleRate);
+/// The largest WAV file a clip may come from: 128 MiB (about twelve minutes of CD-quality stereo).
+inline constexpr std::uintmax_t kMaxWavFileBytes = std::uintmax_t(128) << 20;
 /// Reads a WAV file (any format SDL reads), converted to mono float at `sampleRate`; null (logged) on failure.
 [[nodiscard]] std::shared_ptr<AudioClip> loadWavClip(const std::string& path, std::string name, int sampleRate);
 

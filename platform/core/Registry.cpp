@@ -51,7 +51,13 @@ bool readFloats(const Json& j, float* out, int n, FieldContext& ctx, const char*
             ctx.error(fmt::format("expected a {} of {} numbers, item {} is {}", what, n, i, jsonKindName(j[std::size_t(i)])));
             return false;
         }
-        out[i] = j[std::size_t(i)].get<float>();
+        float value = j[std::size_t(i)].get<float>();
+        if (!std::isfinite(value)) {
+            ctx.error(fmt::format("expected a {} of {} numbers, item {} ({}) is too large (at most {})", what, n, i,
+                                  j[std::size_t(i)].dump(), std::numeric_limits<float>::max()));
+            return false;
+        }
+        out[i] = value;
     }
     return true;
 }
@@ -230,6 +236,23 @@ std::vector<std::string> TypeRegistry::lateBoundProblems(const TypeInfo& type) {
             out.push_back(fmt::format("{} reaches the component type '{}' by name, which is neither registered nor expected later",
                                       type.displayName(), use.type));
         }
+    }
+    return out;
+}
+
+std::vector<std::string> TypeRegistry::spawnProblems(const TypeInfo& type) {
+    std::vector<std::string> out;
+    auto check = [&](const std::string& field, FieldKind kind, const char* what) {
+        const FieldInfo* f = type.findField(field);
+        if (!f)
+            out.push_back(fmt::format("{} declares that it spawns copies with the field '{}', which it does not have",
+                                      type.displayName(), field));
+        else if (f->kind != kind)
+            out.push_back(fmt::format("{} declares the field '{}' as its spawn {}, which it is not", type.displayName(), field, what));
+    };
+    for (const SpawnUse& use : type.spawns) {
+        check(use.templateField, FieldKind::Template, "template");
+        if (!use.countField.empty()) check(use.countField, FieldKind::Number, "count");
     }
     return out;
 }

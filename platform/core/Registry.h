@@ -27,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -162,7 +161,11 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr FieldKind kind = FieldKind::Number;
     static bool read(const Json& j, T& out, FieldContext& ctx) {
         if (!j.is_number()) return ctx.error(fmt::format("expected a number, got {}", jsonKindName(j))), false;
-        out = j.get<T>();
+        T value = j.get<T>();
+        // 1e39 is a fine double but no float: it would arrive as infinity.
+        if (!std::isfinite(value))
+            return ctx.error(fmt::format("number {} is too large (at most {})", j.dump(), std::numeric_limits<T>::max())), false;
+        out = value;
         return true;
     }
     static Json write(const T& v) { return v; }
@@ -372,6 +375,14 @@ enum HookBits : std::uint32_t {
     kHookAll = ~0u,
 };
 
+/// A template that a component copies by itself (at start, for instance), and how many at a time:
+/// the scene loader holds the count to what one frame may instantiate and refuses templates that
+/// copy each other in a circle.
+struct SpawnUse {
+    std::string templateField; ///< a TemplateRef field
+    std::string countField;    ///< a whole-number field: copies made at a time; empty: one
+};
+
 /// A type that a component reaches by its registered name at run time (one that arrives with later
 /// work), and the fields of it that the component reads or writes.
 struct LateBoundUse {
@@ -390,6 +401,7 @@ public:
     FieldSet fields;
     std::vector<OpInfo> ops;
     std::vector<LateBoundUse> lateBound; ///< the types it reaches by name (TypeBuilder::lateBound)
+    std::vector<SpawnUse> spawns;        ///< the templates it copies by itself (TypeBuilder::spawns)
 
     [[nodiscard]] const OpInfo* findOp(std::string_view op) const;
     [[nodiscard]] const FieldInfo* findField(std::string_view field) const { return pw::findField(fields, field); }
@@ -411,6 +423,9 @@ public:
     /// What is wrong with the late-bound uses of `type`: a name neither registered nor expected
     /// later (a misspelling), or a field the registered type does not have. Empty when sound.
     [[nodiscard]] static std::vector<std::string> lateBoundProblems(const TypeInfo& type);
+    /// What is wrong with the spawn declarations of `type`: a field it does not have, or one of
+    /// the wrong kind (the template field must be a TemplateRef, the count a number). Empty when sound.
+    [[nodiscard]] static std::vector<std::string> spawnProblems(const TypeInfo& type);
     [[nodiscard]] static const TypeInfo* find(std::string_view name);
     [[nodiscard]] static std::vector<const TypeInfo*> all();
 };
@@ -526,6 +541,12 @@ public:
         info_.lateBound.push_back(LateBoundUse{std::move(typeName), std::move(fields)});
         return *this;
     }
+    /// Declares that the component copies the template in `templateField` by itself, `countField`
+    /// copies at a time (none given: one); the scene loader checks both (TypeInfo::spawns).
+    TypeBuilder& spawns(std::string templateField, std::string countField = {}) {
+        info_.spawns.push_back(SpawnUse{std::move(templateField), std::move(countField)});
+        return *this;
+    }
     /// Takes over the fields and operations registered for a base class.
     template <class B>
     TypeBuilder& inherits() {
@@ -541,10 +562,12 @@ private:
 
 template <class T>
 struct ComponentRegistration {
-    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&),
-                          std::source_location where = std::source_location::current()) {
+    // The builtins rather than std::source_location: the clang of the fuzz build has no
+    // std::source_location with this standard library, and both compilers give the caller's place.
+    ComponentRegistration(const char* name, void (*describe)(TypeBuilder<T>&), const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
         TypeInfo& info = typeOf<T>();
-        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", where.file_name(), where.line()))) return;
+        if (!TypeRegistry::add(info, name, fmt::format("{}:{}", file, line))) return;
         TypeBuilder<T> builder(info);
         describe(builder);
     }

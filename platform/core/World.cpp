@@ -82,7 +82,21 @@ GameObject* World::instantiate(std::string_view templateName, Vec3 position, Qua
         logError("instantiate {}: no templates are loaded", templateName);
         return nullptr;
     }
+    if (instantiatedThisFrame_ >= kMaxInstantiatedPerFrame) {
+        // Said once a frame: a spawner in a loop would otherwise fill the log as fast as memory.
+        if (!instantiateRefused_) {
+            instantiateRefused_ = true;
+            std::string text = fmt::format("instantiate {}: refused, this frame made {} objects from templates already "
+                                           "(the most one frame may make is {}); does a template spawn copies of itself?",
+                                           templateName, instantiatedThisFrame_, kMaxInstantiatedPerFrame);
+            logError("{}", text);
+            events_.emit("error", {{"text", text}});
+        }
+        return nullptr;
+    }
+    const std::size_t before = objects_.size();
     GameObject* copy = templateFactory_(*this, templateName, parent);
+    if (objects_.size() > before) instantiatedThisFrame_ += objects_.size() - before;
     if (!copy) return nullptr;
     copy->transform().setPosition(position);
     copy->transform().setRotation(rotation);
@@ -97,7 +111,7 @@ void World::visit(const std::function<bool(GameObject&)>& fn, bool includeInacti
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!includeInactive && !o->activeInHierarchy_) continue;
+        if (o->dead_ || (!includeInactive && !o->activeInHierarchy_)) continue; // a destroyed root waits to leave roots_
         if (!fn(*o)) return;
         const auto& kids = o->transform_.children_;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
@@ -109,7 +123,7 @@ GameObject* World::find(std::string_view nameOrPath) const {
         auto slash = nameOrPath.find('/');
         std::string_view rootName = nameOrPath.substr(0, slash);
         for (GameObject* r : roots_) {
-            if (!r->activeInHierarchy_ || r->name_ != rootName) continue;
+            if (r->dead_ || !r->activeInHierarchy_ || r->name_ != rootName) continue;
             Transform* t = r->transform_.find(nameOrPath.substr(slash + 1));
             if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
         }
@@ -336,6 +350,8 @@ void World::runSystems(Phase phase) {
 
 void World::frame(float unscaledSeconds) {
     if (unscaledSeconds < 0) unscaledSeconds = 0;
+    instantiatedThisFrame_ = 0;
+    instantiateRefused_ = false;
     time_.frameCount += 1;
     time_.unscaledDeltaTime = unscaledSeconds;
     time_.unscaledTime += unscaledSeconds;
@@ -401,6 +417,7 @@ void World::processDestroys(bool all) {
         for (auto& ref : list)
             if (GameObject* o = ref.get()) destroyNow(*o);
     }
+    removeDeadRoots();
     freeDestroyed();
 }
 
@@ -427,8 +444,17 @@ void World::destroyNow(GameObject& object) {
             if (c->awoken_) c->onDestroy();
     }
     // The hooks may have re-parented things; detach the object now and free the subtree later.
-    detach(object);
+    // A root leaves roots_ in one pass for all of them (removeDeadRoots): taking each out on its
+    // own made unloading a scene of many roots grow with the square of their number.
+    if (object.transform_.parent_) detach(object);
+    else deadRoots_ = true;
     freed_.insert(freed_.end(), subtree.begin(), subtree.end());
+}
+
+void World::removeDeadRoots() {
+    if (!deadRoots_) return;
+    deadRoots_ = false;
+    std::erase_if(roots_, [](const GameObject* r) { return r->dead_; });
 }
 
 void World::freeDestroyed() {
@@ -456,6 +482,7 @@ void World::unloadScene() {
             o->destroyRequested_ = true;
             destroyNow(*o);
         }
+    removeDeadRoots();
     freeDestroyed();
     std::erase_if(pendingDestroys_, [](const Ref<GameObject>& r) { return !r; });
 }
@@ -467,6 +494,7 @@ void World::clear() {
             o->destroyRequested_ = true;
             destroyNow(*o);
         }
+    removeDeadRoots();
     freeDestroyed();
     pendingDestroys_.clear();
     delayedDestroys_.clear();

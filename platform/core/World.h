@@ -46,6 +46,12 @@ public:
     /// A copy of the named template, named "<name>(Clone)"; null (and a log line) when unknown.
     GameObject* instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
     using TemplateFactory = std::function<GameObject*(World&, std::string_view name, Transform* parent)>;
+    /// The most objects one frame may make from templates. Past it, instantiate refuses (null,
+    /// one error line and `error` event a frame): templates that spawn each other, or a count
+    /// gone wrong, stop there instead of eating memory. Scene checks hold spawn counts to it too.
+    static constexpr std::size_t kMaxInstantiatedPerFrame = 100000;
+    /// Objects made from templates since this frame began (before the first frame: since start).
+    [[nodiscard]] std::size_t instantiatedThisFrame() const { return instantiatedThisFrame_; }
     void setTemplateFactory(TemplateFactory factory) { templateFactory_ = std::move(factory); }
 
     [[nodiscard]] const std::vector<GameObject*>& roots() const { return roots_; }
@@ -159,6 +165,7 @@ private:
     void processDestroys(bool all);
     void destroyNow(GameObject& object);
     void freeDestroyed();
+    void removeDeadRoots();
     void detach(GameObject& object);
 
     Time time_;
@@ -179,6 +186,9 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Ref<GameObject>> pendingDestroys_;
     std::vector<GameObject*> freed_; ///< destroyed this pass, freed together
+    bool deadRoots_ = false;         ///< roots_ holds destroyed roots (removed with removeDeadRoots)
+    std::size_t instantiatedThisFrame_ = 0;
+    bool instantiateRefused_ = false; ///< this frame's refusal was reported
     std::unique_ptr<Scheduler> scheduler_;
     struct System {
         int id;

@@ -127,6 +127,38 @@ std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const Bui
             errors.push_back(fmt::format("{}: object {}: component {}: field {}", def.file, p.def->path,
                                          p.component->typeName, e));
     }
+    if (options.spawns) {
+        for (const Pending& p : pending) {
+            const TypeInfo& type = *p.component->type;
+            if (type.spawns.empty()) continue;
+            // The values as built, defaults included (a spawner that leaves its count out still copies).
+            for (const SpawnUse& use : type.spawns) {
+                const FieldInfo* templateField = type.findField(use.templateField);
+                const FieldInfo* countField = use.countField.empty() ? nullptr : type.findField(use.countField);
+                if (!templateField || (!use.countField.empty() && !countField)) continue; // the parser reported it
+                Json name = templateField->write(p.instance);
+                if (!name.is_string() || name.get<std::string>().empty()) continue;
+                std::uint64_t count = 1;
+                if (countField) {
+                    Json n = countField->write(p.instance);
+                    if (n.is_number_unsigned()) {
+                        count = n.get<std::uint64_t>();
+                    } else if (n.is_number_integer() && n.get<std::int64_t>() < 0) {
+                        errors.push_back(fmt::format("{}: object {}: component {}: field {}: {} is not a number of copies (0 or more)",
+                                                     def.file, p.def->path, p.component->typeName, use.countField, n.dump()));
+                        continue;
+                    } else if (n.is_number_integer()) {
+                        count = std::uint64_t(n.get<std::int64_t>());
+                    } else {
+                        continue;
+                    }
+                }
+                if (count == 0) continue;
+                options.spawns->push_back({fmt::format("{}: object {}: component {}", def.file, p.def->path, p.component->typeName),
+                                           use.templateField, use.countField, name.get<std::string>(), count});
+            }
+        }
+    }
     return roots;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/scene/SceneFile.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,12 +17,24 @@ class GameObject;
 class Transform;
 class World;
 
+/// A component of the file that copies a template by itself (TypeBuilder::spawns), as built.
+struct SpawnDef {
+    std::string where;         ///< "scenes/Level.json: object Spawner: component DemoSpawner"
+    std::string templateField; ///< "prefab"
+    std::string countField;    ///< "count"; empty when the type makes one copy
+    std::string templateName;
+    std::uint64_t count = 0;   ///< copies at a time (more than zero)
+};
+
 struct BuildOptions {
     Transform* parent = nullptr;
     /// Whether a template of that name exists and is sound (TemplateRef fields).
     std::function<bool(std::string_view)> templateExists;
     /// Root names become "<name>(Clone)" (templates instantiated at run time).
     bool cloneNames = false;
+    /// When given, gets every component that copies a template by itself (a template named, a
+    /// count above zero). A negative count is an error.
+    std::vector<SpawnDef>* spawns = nullptr;
 };
 
 /// Creates the objects of `def` in `world`; returns the roots in file order. Every problem with a

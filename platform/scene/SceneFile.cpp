@@ -1,10 +1,13 @@
 #include "platform/scene/SceneFile.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/Registry.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace pw {
@@ -57,7 +60,9 @@ public:
             } else if (key == "rotation") {
                 value_(value, out.rotation, out.path, key, ctx);
             } else if (key == "scale") {
-                value_(value, out.scale, out.path, key, ctx);
+                if (value_(value, out.scale, out.path, key, ctx) && (out.scale.x == 0 || out.scale.y == 0 || out.scale.z == 0))
+                    problem(out.path, fmt::format("key scale: {} has a zero axis, which flattens the object to nothing "
+                                                  "(every axis needs a non-zero number)", value.dump()));
             } else if (key == "components") {
                 components(value, out);
             } else if (key == "children") {
@@ -87,17 +92,18 @@ private:
     }
 
     template <class T>
-    void value_(const Json& j, T& out, const std::string& path, const std::string& key, FieldContext& ctx) {
+    bool value_(const Json& j, T& out, const std::string& path, const std::string& key, FieldContext& ctx) {
         ctx.errors.clear();
-        if (!Codec<T>::read(j, out, ctx))
-            for (auto& e : ctx.errors) problem(path, fmt::format("key {}: {}", key, e));
+        if (Codec<T>::read(j, out, ctx)) return true;
+        for (auto& e : ctx.errors) problem(path, fmt::format("key {}: {}", key, e));
+        return false;
     }
 
     void readId(const Json& j, ObjectDef& out) {
         if (j.is_string())
             out.id = j.get<std::string>();
         else if (j.is_number_integer())
-            out.id = std::to_string(j.get<long long>());
+            out.id = j.dump(); // the digits as the file gives them (18446744073709551615 stays that)
         else
             return problem(out.path, fmt::format("key id: expected a string, got {}", jsonKindName(j)));
         if (out.id.empty() || out.id.find('/') != std::string::npos || out.id.find('#') != std::string::npos) {
@@ -113,10 +119,13 @@ private:
     }
 
     void readLayer(const Json& j, ObjectDef& out) {
-        if (j.is_number_integer()) {
-            long long n = j.get<long long>();
-            if (n < 0 || n > 31) return problem(out.path, fmt::format("key layer: {} is not a layer (0 to 31)", n));
-            out.layer = int(n);
+        if (j.is_number()) {
+            // Read as given: a huge unsigned number must not wrap to a small negative one.
+            bool whole = j.is_number_unsigned() ? j.get<std::uint64_t>() <= 31
+                         : j.is_number_integer() ? j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() <= 31
+                                                 : false;
+            if (!whole) return problem(out.path, fmt::format("key layer: {} is not a layer (0 to 31)", j.dump()));
+            out.layer = j.get<int>();
         } else if (j.is_string()) {
             auto name = j.get<std::string>();
             auto it = vocabulary_.layers.find(name);
@@ -171,6 +180,9 @@ private:
             for (const std::string& late : TypeRegistry::lateBoundProblems(*cd.type)) {
                 problem(out.path, fmt::format("{}: {}", where, late));
             }
+            for (const std::string& spawn : TypeRegistry::spawnProblems(*cd.type)) {
+                problem(out.path, fmt::format("{}: {}", where, spawn));
+            }
             if (ok) out.components.push_back(std::move(cd));
         }
     }
@@ -220,6 +232,7 @@ public:
     }
     bool number_unsigned(Json::number_unsigned_t v) {
         if (inFields()) return put(Json(v));
+        if (v > Json::number_unsigned_t(LLONG_MAX)) return false; // an id or layer that large: the full reader says so
         return number(double(v), static_cast<long long>(v), true, float(v));
     }
     bool number_float(Json::number_float_t v, const String&) {
@@ -256,6 +269,7 @@ public:
     bool binary(Json::binary_t&) { return false; }
 
     bool start_object(std::size_t) {
+        if (++jsonDepth_ > kMaxJsonDepth) return false;
         if (inFields()) return open(Json::object());
         if (stack_.empty()) {
             if (templateFile_) {
@@ -318,6 +332,7 @@ public:
     }
 
     bool end_object() {
+        --jsonDepth_;
         if (inFields()) {
             fields_.pop_back();
             return true;
@@ -340,6 +355,7 @@ public:
             if (!type || !type->create) return false;
             // A late-bound use that does not check out: the full reader reports it.
             if (!type->lateBound.empty() && !TypeRegistry::lateBoundProblems(*type).empty()) return false;
+            if (!type->spawns.empty() && !TypeRegistry::spawnProblems(*type).empty()) return false;
             ComponentDef cd;
             cd.type = type;
             cd.typeName = std::move(f.typeName);
@@ -353,6 +369,7 @@ public:
     }
 
     bool start_array(std::size_t) {
+        if (++jsonDepth_ > kMaxJsonDepth) return false;
         if (inFields()) return open(Json::array());
         if (stack_.empty()) return false;
         Frame& f = top();
@@ -381,6 +398,7 @@ public:
     }
 
     bool end_array() {
+        --jsonDepth_;
         if (inFields()) {
             fields_.pop_back();
             return true;
@@ -388,6 +406,7 @@ public:
         Frame& f = top();
         if (f.kind == Kind::Floats || f.kind == Kind::Rotation) {
             if (f.count != 3) return false;
+            if (f.floats == &f.object->scale[0] && (f.floats[0] == 0 || f.floats[1] == 0 || f.floats[2] == 0)) return false;
             if (f.kind == Kind::Rotation) f.object->rotation = eulerToQuat(Vec3(euler_[0], euler_[1], euler_[2]));
         }
         stack_.pop_back();
@@ -451,7 +470,7 @@ private:
         if (stack_.empty()) return false;
         Frame& f = top();
         if (f.kind == Kind::Floats || f.kind == Kind::Rotation) {
-            if (f.count >= 3) return false;
+            if (f.count >= 3 || !std::isfinite(value)) return false; // 1e39 overflows a float
             f.floats[f.count++] = value;
             return true;
         }
@@ -512,6 +531,7 @@ private:
     const SceneVocabulary& vocabulary_;
     bool templateFile_;
     bool finished_ = false;
+    int jsonDepth_ = 0;
     std::vector<Frame> stack_;
     std::vector<Json*> fields_;
     String pendingKey_;
@@ -520,26 +540,16 @@ private:
     std::vector<std::string_view> ids_;
 };
 
-/// Parses JSON text; on failure records "file: line L, column C: malformed JSON: ...".
+/// Parses JSON text; on failure records "file: line L, column C: malformed JSON: ..." (or the depth).
 bool parseJson(std::string_view text, SceneDef& def, Json& out) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's text is "[json.exception.parse_error.101] parse error at line 1, column 2: <reason>"
-        auto colon = what.find(": ", what.find("column"));
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        def.errors.push_back(fmt::format("{}: {}: malformed JSON: {}", def.file, lineColumn(text, offset), reason));
-        return false;
-    } catch (const Json::exception& e) {
-        // A number too large for any type, for instance; nlohmann gives no position for these.
-        std::string what = e.what();
-        auto bracket = what.find("] ");
-        def.errors.push_back(fmt::format("{}: malformed JSON: {}", def.file, bracket == std::string::npos ? what : what.substr(bracket + 2)));
+    JsonProblem problem;
+    auto j = pw::parseJson(text, problem);
+    if (!j) {
+        def.errors.push_back(fmt::format("{}: {}", def.file, describe(problem, text)));
         return false;
     }
+    out = std::move(*j);
+    return true;
 }
 
 } // namespace
@@ -550,19 +560,6 @@ SceneVocabulary defaultVocabulary() {
              {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}})
         v.layers[name] = layer;
     return v;
-}
-
-std::string lineColumn(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
 }
 
 SceneDef parseScene(std::string_view text, std::string file, const SceneVocabulary& vocabulary) {

@@ -66,7 +66,4 @@ struct SceneDef {
 /// Parses a template file's text: one object, the template's root.
 [[nodiscard]] SceneDef parseTemplate(std::string_view text, std::string file, const SceneVocabulary& vocabulary);
 
-/// "line 3, column 7" of a byte offset in text (1-based).
-[[nodiscard]] std::string lineColumn(std::string_view text, std::size_t offset);
-
 } // namespace pw

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneLibrary.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneBuilder.h"
@@ -8,10 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace pw {
 
@@ -35,21 +33,6 @@ std::string SceneLibrary::templateFileLabel(std::string_view name) const {
     return fmt::format("{}/templates/{}.json", root_.filename().string(), name);
 }
 
-std::optional<std::string> SceneLibrary::readFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("cannot read the file ({})", std::strerror(errno));
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read the file";
-        return std::nullopt;
-    }
-    return std::move(text).str();
-}
-
 // [SECTION] build list ---------------------------------------------------------------------------
 
 void SceneLibrary::readBuildList() {
@@ -61,27 +44,26 @@ void SceneLibrary::readBuildList() {
         logError("{}", buildListErrors_.back());
     };
     std::string error;
-    auto text = readFile(root_ / "build.json", error);
+    auto text = readDataFile(root_ / "build.json", error);
     if (!text) {
         // Not there at all: the directory as it was given, so a mistyped path shows as typed.
         label = (root_ / "build.json").string();
         return fail(error);
     }
-    Json j;
-    try {
-        j = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        return fail(fmt::format("{}: malformed JSON: {}", lineColumn(*text, e.byte > 0 ? e.byte - 1 : 0), e.what()));
-    } catch (const Json::exception& e) {
-        return fail(fmt::format("malformed JSON: {}", e.what()));
-    }
+    JsonProblem problem;
+    auto parsed = parseJson(*text, problem);
+    if (!parsed) return fail(describe(problem, *text));
+    Json& j = *parsed;
     if (!j.is_object()) return fail("expected {\"scenes\": [...]}");
+    if (!j.contains("scenes")) fail("missing key \"scenes\" (the scene names in build order)");
     for (auto& [key, value] : j.items()) {
         if (key == "scenes") {
             if (!value.is_array()) {
                 fail("key scenes: expected a list of scene names");
                 continue;
             }
+            // A run starts in the first scene: a list without one cannot run at all.
+            if (value.empty()) fail("key scenes: the list is empty (a run starts in its first scene)");
             for (auto& s : value) {
                 if (!s.is_string() || !isValidSceneName(s.get<std::string>())) {
                     fail(fmt::format("key scenes: {} is not a scene name", s.dump()));
@@ -146,7 +128,7 @@ SceneDef SceneLibrary::parseSceneFile(std::string_view name) const {
         return def;
     }
     std::string error;
-    auto text = readFile(root_ / (std::string(name) + ".json"), error);
+    auto text = readDataFile(root_ / (std::string(name) + ".json"), error);
     if (!text) {
         SceneDef def;
         def.file = label;
@@ -168,6 +150,13 @@ std::vector<GameObject*> SceneLibrary::build(World& world, const SceneDef& def, 
 }
 
 void SceneLibrary::check(SceneDef& def) {
+    std::vector<SpawnDef> spawns;
+    checkBuild(def, spawns);
+    checkPendingSpawns();
+    checkSpawns(def, spawns, {});
+}
+
+void SceneLibrary::checkBuild(SceneDef& def, std::vector<SpawnDef>& spawns) {
     // The scratch World's batch is never closed: no hook of a checked object runs, and the World
     // frees everything without calling any (nothing was awoken).
     World scratch;
@@ -175,7 +164,90 @@ void SceneLibrary::check(SceneDef& def) {
     scratch.beginBatch();
     BuildOptions options;
     options.templateExists = [this](std::string_view name) { return templateExists(name); };
+    options.spawns = &spawns;
+    ++checkDepth_;
     buildScene(scratch, def, options, def.errors);
+    --checkDepth_;
+}
+
+// [SECTION] spawns -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t timesOrNoEnd(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_mul_overflow(a, b, &out) ? kNoEnd : out;
+}
+
+std::uint64_t plusOrNoEnd(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_add_overflow(a, b, &out) ? kNoEnd : out;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : " -> ") + n;
+    return out;
+}
+
+} // namespace
+
+void SceneLibrary::checkPendingSpawns() {
+    // Checking one template's spawns may need a template that was checked with it: every
+    // template's spawns are known before the first of them is followed.
+    auto pending = std::move(spawnsToCheck_);
+    spawnsToCheck_.clear();
+    for (TemplateEntry* e : pending) checkSpawns(e->def, e->spawns, e->name);
+}
+
+std::optional<std::uint64_t> SceneLibrary::objectsMade(const std::string& name, std::vector<std::string>& chain) {
+    if (auto at = std::find(chain.begin(), chain.end(), name); at != chain.end()) {
+        chain.erase(chain.begin(), at);
+        chain.push_back(name);
+        return std::nullopt;
+    }
+    auto it = templates_.find(name);
+    if (it == templates_.end()) return 0; // never found: nothing of it is made
+    TemplateEntry& e = *it->second;
+    if (e.made) return e.made;
+    chain.push_back(name);
+    std::uint64_t total = e.def.objectCount;
+    for (const SpawnDef& s : e.spawns) {
+        auto each = objectsMade(s.templateName, chain);
+        if (!each) return std::nullopt;
+        total = plusOrNoEnd(total, timesOrNoEnd(s.count, *each));
+    }
+    chain.pop_back();
+    e.made = total;
+    return total;
+}
+
+void SceneLibrary::checkSpawns(SceneDef& def, const std::vector<SpawnDef>& spawns, const std::string& self) {
+    constexpr std::uint64_t limit = World::kMaxInstantiatedPerFrame;
+    std::uint64_t total = 0;
+    for (const SpawnDef& s : spawns) {
+        std::vector<std::string> chain;
+        if (!self.empty()) chain.push_back(self);
+        auto each = objectsMade(s.templateName, chain);
+        if (!each) {
+            def.errors.push_back(fmt::format("{}: field {}: templates spawn each other in a circle ({}): copies would be "
+                                             "made without end",
+                                             s.where, s.templateField, joined(chain)));
+            continue;
+        }
+        std::uint64_t made = timesOrNoEnd(s.count, *each);
+        if (total > limit) continue; // said already
+        total = plusOrNoEnd(total, made);
+        if (total <= limit) continue;
+        std::string field = s.countField.empty() ? s.templateField : s.countField;
+        std::string objects = made == kNoEnd ? std::string("more objects than can be counted") : fmt::format("{} objects", made);
+        def.errors.push_back(fmt::format("{}: field {}: {} cop{} of '{}' make {}{}, more than the {} one frame may "
+                                         "instantiate",
+                                         s.where, field, s.count, s.count == 1 ? "y" : "ies", s.templateName, objects,
+                                         made == total ? "" : fmt::format(" ({} with the spawns before)", total), limit));
+    }
 }
 
 SceneDef SceneLibrary::loadScene(std::string_view name) {
@@ -191,6 +263,7 @@ const SceneDef* SceneLibrary::findTemplate(std::string_view name, std::vector<st
     auto it = templates_.find(name);
     if (it == templates_.end()) {
         auto entry = std::make_unique<TemplateEntry>();
+        entry->name = std::string(name);
         std::string label = templateFileLabel(name);
         entry->def.file = label;
         if (!isValidSceneName(name)) {
@@ -198,17 +271,22 @@ const SceneDef* SceneLibrary::findTemplate(std::string_view name, std::vector<st
         } else {
             std::string error;
             std::filesystem::path file = root_ / "templates" / (std::string(name) + ".json");
-            if (auto text = readFile(file, error))
+            std::error_code ec;
+            if (auto text = readDataFile(file, error))
                 entry->def = parseTemplate(*text, label, buildList_.vocabulary);
-            else
+            else if (!std::filesystem::exists(file, ec))
                 entry->def.errors.push_back(fmt::format("{}: no such template ({})", label, error));
+            else
+                entry->def.errors.push_back(fmt::format("{}: {}", label, error));
         }
         it = templates_.emplace(std::string(name), std::move(entry)).first;
         TemplateEntry& e = *it->second;
         if (!e.def.roots.empty()) {
             e.checking = true;
-            check(e.def);
+            checkBuild(e.def, e.spawns);
             e.checking = false;
+            spawnsToCheck_.push_back(&e);
+            if (checkDepth_ == 0) checkPendingSpawns();
         }
     }
     TemplateEntry& e = *it->second;

@@ -8,8 +8,10 @@
 //              "tags": ["Enemy", "Ally", ...],                       optional; adds to the defaults
 //              "layers": {"Player": 8, ...}}                         optional; adds to the defaults
 
+#include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -57,7 +59,9 @@ public:
     /// Reads and parses a scene file (not checked against a World yet). Thread-safe: touches no
     /// engine state and nothing cached.
     [[nodiscard]] SceneDef parseSceneFile(std::string_view name) const;
-    /// Builds `def` into a scratch World and appends every problem to def.errors. Main thread.
+    /// Builds `def` into a scratch World and appends every problem to def.errors, those of what
+    /// it spawns at start included: templates that spawn each other in a circle, and more copies
+    /// than one frame may instantiate (World::kMaxInstantiatedPerFrame). Main thread.
     void check(SceneDef& def);
     /// Parse + check of a scene by name.
     [[nodiscard]] SceneDef loadScene(std::string_view name);
@@ -81,16 +85,30 @@ public:
 
 private:
     struct TemplateEntry {
+        std::string name;
         SceneDef def;
         bool checking = false; ///< being checked now (a template that refers to itself)
+        std::vector<SpawnDef> spawns; ///< what its components copy at start
+        std::optional<std::uint64_t> made; ///< objects one copy makes, spawns included (once known)
     };
     void readBuildList();
-    [[nodiscard]] static std::optional<std::string> readFile(const std::filesystem::path& file, std::string& error);
+    /// Builds `def` into a scratch World; its problems go to def.errors, its spawners to `spawns`.
+    void checkBuild(SceneDef& def, std::vector<SpawnDef>& spawns);
+    /// The spawn checks of templates checked since, once no check is running (a template's
+    /// spawns are only all known when the checks it started are done).
+    void checkPendingSpawns();
+    /// Appends the spawn problems of a file (`self`: its template name, empty for a scene).
+    void checkSpawns(SceneDef& def, const std::vector<SpawnDef>& spawns, const std::string& self);
+    /// Objects one copy of the template makes, its spawns included; null when its spawns come
+    /// back to a template of `chain` (which then holds the circle, "A", "B", "A").
+    std::optional<std::uint64_t> objectsMade(const std::string& name, std::vector<std::string>& chain);
 
     std::filesystem::path root_;
     BuildList buildList_;
     std::vector<std::string> buildListErrors_;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;
+    int checkDepth_ = 0;                       ///< checks running (a template's check runs inside another's)
+    std::vector<TemplateEntry*> spawnsToCheck_; ///< templates checked whose spawn checks wait
 };
 
 /// A template or scene name is a plain file name: letters, digits, ' ', '_', '-', '.', no "..".

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +139,7 @@ TEST_F(AppE2ETest, TheSeedDrivesTheGamesRandomDraws) {
 }
 
 struct BadScript {
-    const char* script;
+    std::string script;
     const char* message;
 };
 
@@ -151,9 +153,10 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
         {"{\"click\": \"Canvas/Hidden\"}\n", "Canvas/Hidden within 10 s"},
         {"{\"inspect\": \"Nothing.here\"}\n", "'Nothing.here' is neither a class-level record nor a component type"},
         {"{\"screenshot\": \"/nonexistent-dir/a.png\"}\n", "cannot write the screenshot /nonexistent-dir/a.png"},
+        {"{\"frames\": 1}\n" + std::string(100000, '[') + "\n", "line 2: column 257: lists and records nested deeper than 256 levels"},
     };
     for (const BadScript& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 80));
         std::string args = "--headless --scene DemoMenu --events - --script " + file("bad.jsonl", c.script);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 3) << r.err;
@@ -165,6 +168,17 @@ TEST_F(AppE2ETest, ABadScriptLineEndsTheRunWithExitCode3AndAnErrorEvent) {
     RunResult missing = run("--headless --script " + (dir_.path() / "absent.jsonl").string());
     EXPECT_EQ(missing.exitCode, 3);
     EXPECT_THAT(missing.err, HasSubstr("cannot read the script"));
+    // Not a file to read: said at once, never read for minutes or waited on.
+    ASSERT_EQ(::mkfifo((dir_.path() / "pipe.jsonl").c_str(), 0600), 0);
+    for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>>{
+             {"/dev/zero", "/dev/zero: cannot read the script: it is not a regular file (a device, FIFO or socket)"},
+             {(dir_.path() / "pipe.jsonl").string(), "pipe.jsonl: cannot read the script: it is not a regular file (a device, FIFO or socket)"}}) {
+        // (A directory is refused with the options, exit code 2: see the bad options' table.)
+        SCOPED_TRACE(path);
+        RunResult r = run("--headless --script " + path);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_THAT(r.err, HasSubstr(message));
+    }
 }
 
 TEST_F(AppE2ETest, BadOptionsExitWith2AndSayWhy) {
@@ -256,6 +270,57 @@ TEST_F(AppE2ETest, CheckScenesPassesTheGamesScenesAndListsEveryProblemOfBrokenOn
     EXPECT_THAT(bad.out, HasSubstr("scenes/Two.json: cannot read the file"));
     EXPECT_THAT(bad.out, HasSubstr("scenes/templates/T.json: object T: component Nope: unknown component type"));
     EXPECT_THAT(bad.out, HasSubstr("4 problems in 2 scenes and 1 template"));
+}
+
+TEST_F(AppE2ETest, WhatARunWouldTripOverTheSceneCheckReportsAndTheRunRefusesAtOnce) {
+    // Each case its own scenes directory with scene One; --check-scenes lists the problem (exit 1)
+    // and a run that starts there ends with it (exit 1), without eating memory or time first.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string message;
+    };
+    const std::string one = "scenes/One.json";
+    const std::vector<Case> cases = {
+        {"an empty build list", {{"scenes/build.json", R"({"scenes": []})"}},
+         "scenes/build.json: key scenes: the list is empty (a run starts in its first scene)"},
+        {"templates that spawn each other",
+         {{one, R"({"objects": [{"name": "S", "components": [{"type": "DemoSpawner", "fields": {"prefab": "TA", "count": 2}}]}]})"},
+          {"scenes/templates/TA.json", R"({"name": "TA", "components": [{"type": "DemoSpawner", "fields": {"prefab": "TB", "count": 2}}]})"},
+          {"scenes/templates/TB.json", R"({"name": "TB", "components": [{"type": "DemoSpawner", "fields": {"prefab": "TA", "count": 2}}]})"}},
+         "scenes/One.json: object S: component DemoSpawner: field prefab: templates spawn each other in a circle (TA -> TB -> TA)"},
+        {"two billion copies",
+         {{one, R"({"objects": [{"name": "S", "components": [{"type": "DemoSpawner", "fields": {"prefab": "T", "count": 2000000000}}]}]})"},
+          {"scenes/templates/T.json", R"({"name": "T"})"}},
+         "scenes/One.json: object S: component DemoSpawner: field count: 2000000000 copies of 'T' make 2000000000 objects"},
+        {"a negative count",
+         {{one, R"({"objects": [{"name": "S", "components": [{"type": "DemoSpawner", "fields": {"prefab": "T", "count": -5}}]}]})"},
+          {"scenes/templates/T.json", R"({"name": "T"})"}},
+         "scenes/One.json: object S: component DemoSpawner: field count: -5 is not a number of copies (0 or more)"},
+        {"an infinite position", {{one, R"({"objects": [{"name": "S", "position": [0, 1e39, 0]}]})"}},
+         "scenes/One.json: object S: key position: expected a vector of 3 numbers, item 1 (1e+39) is too large"},
+        {"a zero scale", {{one, R"({"objects": [{"name": "S", "scale": [0, 0, 0]}]})"}},
+         "scenes/One.json: object S: key scale: [0,0,0] has a zero axis"},
+        {"a layer past any integer", {{one, R"({"objects": [{"name": "S", "layer": 18446744073709551615}]})"}},
+         "scenes/One.json: object S: key layer: 18446744073709551615 is not a layer (0 to 31)"},
+        {"a scene that is a directory", {{"scenes/One.json/keep", ""}}, "scenes/One.json: is a directory, not a file"},
+        {"a scene that is too large", {{one, R"({"objects": [])" + std::string(33u << 20, ' ') + "]}"}},
+         "scenes/One.json: is 34603024 bytes, more than the 33554432 a data file may have"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = "case" + std::to_string(n++) + "/";
+        file(root + "scenes/build.json", R"({"scenes": ["One"]})");
+        for (const auto& [name, text] : c.files) file(root + name, text);
+        const std::string scenesDir = (dir_.path() / root / "scenes").string();
+        RunResult check = run("--check-scenes --scenes-dir " + scenesDir);
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_THAT(check.out, HasSubstr(c.message));
+        RunResult game = run("--headless --frames 3 --scenes-dir " + scenesDir);
+        EXPECT_EQ(game.exitCode, 1);
+        EXPECT_THAT(game.err, HasSubstr(c.message));
+    }
 }
 
 } // namespace

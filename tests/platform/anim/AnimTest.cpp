@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,6 +150,9 @@ TEST_F(AnimTest, ControllerFileProblemsNameTheField) {
         {R"({"layers": [{"states": [{"name": "a", "loop": "yes"}]}]})", "layers[0].states[0].loop: expected true or false"},
         {R"({"parameters": {"walk": "boolean"}, "layers": [{"states": [{"name": "a"}]}]})", "parameters.walk: expected \"bool\""},
         {R"({"parameters": {"walk": "bool"}, "defaults": {"walk": 2}, "layers": [{"states": [{"name": "a"}]}]})", "defaults.walk: expected true or false"},
+        {R"({"parameters": {"speed": "float"}, "defaults": {"speed": 1e39}, "layers": [{"states": [{"name": "a"}]}]})",
+         "defaults.speed: 1e+39 is too large for a float"},
+        {R"({"layers": [{"states": [{"name": "a", "length": 1e39}]}]})", "layers[0].states[0].length: number 1e+39 is too large"},
         {R"({"parameters": {}})", "layers: missing"},
         {R"({"layers": [{"states": []}]})", "a layer needs at least one state"},
         {R"({"layers": [{"defaultState": "b", "states": [{"name": "a"}]}]})", "defaultState: unknown state 'b'"},
@@ -157,6 +163,21 @@ TEST_F(AnimTest, ControllerFileProblemsNameTheField) {
         EXPECT_TRUE(contains(errors, c.message)) << c.json << "\n first error: " << (errors.empty() ? "(none)" : errors.front());
         EXPECT_TRUE(contains(errors, "bad.json")) << c.json;
     }
+}
+
+TEST_F(AnimTest, ControllerFilesThatNestTooDeepOrAreNoFilesAreReportedByName) {
+    auto dir = std::filesystem::temp_directory_path() / ("pellworth-anim-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Folder.json");
+    std::ofstream(dir / "Deep.json") << R"({"layers": )" << std::string(100000, '[');
+    ASSERT_EQ(::mkfifo((dir / "Pipe.json").c_str(), 0600), 0);
+    AnimationLibrary library(dir.string());
+    EXPECT_EQ(library.controller("Deep"), nullptr);
+    EXPECT_EQ(library.controller("Pipe"), nullptr);
+    EXPECT_EQ(library.clipSet("Folder"), nullptr);
+    EXPECT_TRUE(contains(errors, "Deep.json: line 1, column 267: lists and records nested deeper than 256 levels"));
+    EXPECT_TRUE(contains(errors, "Pipe.json: is not a regular file (a device, FIFO or socket)"));
+    EXPECT_TRUE(contains(errors, "Folder.json: is a directory, not a file"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AnimTest, ShippedControllersAndClipSetsLoad) {

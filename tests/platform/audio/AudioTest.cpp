@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +171,24 @@ TEST_F(AudioTest, WavFilesAreConvertedToTheMixerFormat) {
     EXPECT_NEAR(beep->samples[beep->samples.size() / 2], 0.25f, 0.02f) << "mono: the two channels averaged";
     EXPECT_EQ(library.get("broken"), nullptr);
     EXPECT_TRUE(contains(logs, "broken.wav"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioTest, ClipFilesThatNestTooDeepOrAreNoFilesAreReportedByName) {
+    auto dir = std::filesystem::temp_directory_path() / ("pellworth-audio-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.json");
+    std::ofstream(dir / "deep.json") << std::string(100000, '[');
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "tape.wav").c_str(), 0600), 0);
+    AudioClipLibrary library(dir.string(), kRate);
+    for (const auto& [name, message] : std::vector<std::pair<const char*, const char*>>{
+             {"deep", "deep.json): line 1, column 257: lists and records nested deeper than 256 levels"},
+             {"folder", "folder.json): is a directory, not a file"},
+             {"pipe", "pipe.json): is not a regular file (a device, FIFO or socket)"},
+             {"tape", "tape.wav): is not a regular file (a device, FIFO or socket)"}}) {
+        EXPECT_EQ(library.get(name), nullptr) << name;
+        EXPECT_TRUE(contains(logs, message)) << message;
+    }
     std::filesystem::remove_all(dir);
 }
 

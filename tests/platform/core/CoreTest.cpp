@@ -4,6 +4,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -315,6 +316,66 @@ TEST_F(CoreTest, FindsSkipInactiveObjectsKeepSceneOrderAndTellUnknownTags) {
     x1.addComponent<Counter>();
     EXPECT_EQ(world.findObjectsOfType<Counter>().size(), 1u);
     EXPECT_EQ(world.findObjectsOfType<Counter>(true).size(), 2u);
+}
+
+namespace {
+/// Notes, as it is destroyed, which objects the scene still shows.
+class Witness : public Component {
+public:
+    void onDestroy() override {
+        std::string seen;
+        for (const char* name : {"a", "b", "c", "kept"})
+            if (world().find(name)) seen += name;
+        note(gameObject().name() + " sees " + seen + ", " + std::to_string(world().findObjectsOfType<Witness>(true).size()) + " witnesses");
+    }
+};
+} // namespace
+
+TEST_F(CoreTest, DestroyedRootsAreGoneForTheHooksOfTheSamePass) {
+    // Roots leave the root list together at the end of a pass; until then no find may return one.
+    for (const char* name : {"a", "b", "c", "kept"}) world.createObject(name).addComponent<Witness>();
+    world.dontDestroyOnLoad(*world.find("kept"));
+    world.unloadScene();
+    EXPECT_EQ(log, (std::vector<std::string>{"a sees bckept, 3 witnesses", "b sees ckept, 2 witnesses", "c sees kept, 1 witnesses"}));
+    ASSERT_EQ(world.roots().size(), 1u);
+    EXPECT_EQ(world.roots()[0]->name(), "kept");
+
+    log.clear();
+    for (const char* name : {"a", "b"}) world.destroy(world.createObject(name));
+    world.find("a")->addComponent<Witness>();
+    world.find("b")->addComponent<Witness>();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a sees bkept, 2 witnesses", "b sees kept, 1 witnesses"}));
+    EXPECT_EQ(world.roots().size(), 1u);
+    EXPECT_EQ(world.objectCount(), 1u);
+}
+
+TEST_F(CoreTest, InstantiateStopsAtTheFramesLimitAndSaysSoOnce) {
+    // A template of 1,000 objects, copied until the World refuses.
+    constexpr std::size_t kPerCopy = 1000;
+    world.setTemplateFactory([](World& w, std::string_view name, Transform* parent) {
+        GameObject& root = w.createObject(std::string(name), parent);
+        for (std::size_t i = 1; i < kPerCopy; ++i) w.createObject("part", &root.transform());
+        return &root;
+    });
+    std::vector<std::string> errors;
+    world.events().listen([&](const Json& e) {
+        if (e["type"] == "error") errors.push_back(e["text"]);
+    });
+    auto copiesUntilRefused = [&] {
+        std::size_t copies = 0;
+        while (world.instantiate("Swarm", Vec3(0), Quat(1, 0, 0, 0))) ++copies;
+        return copies;
+    };
+    EXPECT_EQ(copiesUntilRefused(), World::kMaxInstantiatedPerFrame / kPerCopy);
+    EXPECT_EQ(world.instantiatedThisFrame(), World::kMaxInstantiatedPerFrame);
+    EXPECT_EQ(world.instantiate("Swarm", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+    ASSERT_EQ(errors.size(), 1u) << "one line a frame, however often it is refused";
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("instantiate Swarm: refused, this frame made 100000 objects from templates already"));
+
+    frames(1);
+    EXPECT_EQ(world.instantiatedThisFrame(), 0u);
+    EXPECT_TRUE(world.instantiate("Swarm", Vec3(0), Quat(1, 0, 0, 0))) << "the next frame may make copies again";
 }
 
 TEST(Transform, HierarchyMathRoundTrips) {

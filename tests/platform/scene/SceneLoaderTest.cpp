@@ -5,6 +5,7 @@
 
 #include "platform/core/Binding.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace pw {
 namespace {
@@ -137,6 +142,21 @@ class ReachesMisspelt : public Component {};
 PW_COMPONENT_TO_COME(Lantern, "Lantern");
 PW_REGISTER_COMPONENT(ReachesLater) { type.lateBound("Lantern", {"wick"}).lateBound("Everything", {"flavour"}); }
 PW_REGISTER_COMPONENT(ReachesMisspelt) { type.lateBound("Lanter", {"wick"}).lateBound("Everything", {"flavor"}); }
+
+/// Copies a template by itself, `copies` at a time: declared, so the loader follows what it makes.
+class Sprinkler : public Component {
+public:
+    TemplateRef drop;
+    int copies = 1;
+};
+/// Declares spawns with a field it lacks and one of the wrong kind.
+class Leaky : public Component {
+public:
+    TemplateRef drop;
+    std::string label;
+};
+PW_REGISTER_COMPONENT(Sprinkler) { type.field("drop", &Sprinkler::drop).field("copies", &Sprinkler::copies).spawns("drop", "copies"); }
+PW_REGISTER_COMPONENT(Leaky) { type.field("drop", &Leaky::drop).field("label", &Leaky::label).spawns("drop", "label").spawns("hose"); }
 
 // [SECTION] fixture ------------------------------------------------------------------------------
 
@@ -362,6 +382,21 @@ TEST_F(SceneLoaderTest, BrokenFilesNameFileObjectComponentAndField) {
          {"scenes/Broken.json: object A: unknown key 'postion'", "scenes/Broken.json: object A: key layer: unknown layer 'Sky'",
           "scenes/Broken.json: object A/B: key keep: only root objects can be kept across loads"}},
         {"not a scene", R"([1, 2])", {"scenes/Broken.json: expected {\"objects\": [...]}, got a list"}},
+        {"numbers too large for a float",
+         R"({"objects": [{"name": "A", "position": [1e39, 0, 0], "rotation": [0, -1e39, 0], "components": [{"type": "Everything", "fields": {"number": 1e39, "v2": [0, 3.5e38]}}]}]})",
+         {"scenes/Broken.json: object A: key position: expected a vector of 3 numbers, item 0 (1e+39) is too large (at most 3.4028235e+38)",
+          "scenes/Broken.json: object A: key rotation: expected a rotation (Euler degrees) of 3 numbers, item 1 (-1e+39) is too large (at most 3.4028235e+38)",
+          "scenes/Broken.json: object A: component Everything: field number: number 1e+39 is too large (at most 3.4028235e+38)",
+          "scenes/Broken.json: object A: component Everything: field v2: expected a vector of 2 numbers, item 1 (3.5e+38) is too large (at most 3.4028235e+38)"}},
+        {"a zero scale", R"({"objects": [{"name": "A", "scale": [1, 0, 1]}, {"name": "B", "scale": [-1, 0.001, 2]}]})",
+         {"scenes/Broken.json: object A: key scale: [1,0,1] has a zero axis, which flattens the object to nothing (every axis needs a non-zero number)"}},
+        {"numbers as the file gives them",
+         R"({"objects": [{"id": 18446744073709551615, "name": "A", "layer": 18446744073709551615}, {"id": "-1", "name": "B", "layer": -1},
+                          {"id": 18446744073709551615, "name": "C", "layer": 2.5}]})",
+         {"scenes/Broken.json: object A: key layer: 18446744073709551615 is not a layer (0 to 31)",
+          "scenes/Broken.json: object B: key layer: -1 is not a layer (0 to 31)",
+          "scenes/Broken.json: object C: key id: duplicate id '18446744073709551615' (also used by object A)",
+          "scenes/Broken.json: object C: key layer: 2.5 is not a layer (0 to 31)"}},
         {"late-bound partners", R"({"objects": [{"name": "A", "components": [{"type": "ReachesLater"}, {"type": "ReachesMisspelt"}]}]})",
          {"scenes/Broken.json: object A: component ReachesMisspelt: ReachesMisspelt reaches the component type 'Lanter' by name, which is neither registered nor expected later",
           "scenes/Broken.json: object A: component ReachesMisspelt: ReachesMisspelt uses the field 'flavor' of Everything, which Everything does not have"}},
@@ -407,6 +442,110 @@ TEST_F(SceneLoaderTest, AFailedLoadLeavesTheRunningSceneAndReportsEveryProblem) 
     EXPECT_EQ(errors[2], "load scene 'Nowhere': no such scene in the build list (scenes/build.json)");
     EXPECT_EQ(errors[3], "load scene 7: no such build index (the build list has 3 scenes)");
     EXPECT_THAT(logErrors, ::testing::Contains(errors[0]));
+}
+
+TEST_F(SceneLoaderTest, FilesThatAreNotPlainOrNestTooDeepAreRefusedWithOneMessage) {
+    // Nested lists in a component field: the prefix opens six levels, the 251st list is one too many.
+    const std::string prefix = R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"list": )";
+    const std::string deep = prefix + std::string(100000, '[');
+    const std::string column = std::to_string(prefix.size() + (kMaxJsonDepth + 1 - 6));
+    dir.scene("Deep", deep);
+    dir.templ("Deep", R"({"name": "T", "children": )" + std::string(100000, '['));
+    std::filesystem::create_directories(dir.root() / "Folder.json");
+    ASSERT_EQ(::mkfifo((dir.root() / "templates" / "Pipe.json").c_str(), 0600), 0);
+    dir.write("build.json", R"({"scenes": ["Deep", "Folder"]})");
+
+    SceneLibrary library(dir.root());
+    EXPECT_THAT(library.loadScene("Deep").errors,
+                ElementsAre("scenes/Deep.json: line 1, column " + column + ": lists and records nested deeper than 256 levels"));
+    EXPECT_THAT(library.loadScene("Folder").errors, ElementsAre("scenes/Folder.json: is a directory, not a file"));
+    std::vector<std::string> errors;
+    EXPECT_EQ(library.findTemplate("Deep", &errors), nullptr);
+    EXPECT_EQ(library.findTemplate("Pipe", &errors), nullptr) << "a FIFO is refused, not waited on";
+    EXPECT_THAT(errors, ElementsAre("scenes/templates/Deep.json: line 1, column 282: lists and records nested deeper than 256 levels",
+                                    "scenes/templates/Pipe.json: is not a regular file (a device, FIFO or socket)"));
+}
+
+TEST_F(SceneLoaderTest, BuildListProblemsNameTheKey) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {R"({"scenes": []})", {"scenes/build.json: key scenes: the list is empty (a run starts in its first scene)"}},
+        {R"({"tags": ["Enemy"]})", {"scenes/build.json: missing key \"scenes\" (the scene names in build order)"}},
+        {R"({"scenes": ["A"], "layers": )" + std::string(300, '{'),
+         {"scenes/build.json: line 1, column 284: lists and records nested deeper than 256 levels"}},
+        {R"({"scenes": ["A",]})",
+         {"scenes/build.json: line 1, column 17: malformed JSON: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        dir.write("build.json", c.text);
+        EXPECT_THAT(SceneLibrary(dir.root()).buildListErrors(), ElementsAreArray(c.errors));
+    }
+}
+
+// [SECTION] spawns -------------------------------------------------------------------------------
+
+TEST_F(SceneLoaderTest, SpawnsThatWouldNeverEndOrFloodAFrameAreRefusedWhereTheyAreDeclared) {
+    // Crate has two objects; Ping and Pong copy each other; Flock makes 400 crates (801 objects).
+    dir.templ("Ping", R"({"name": "Ping", "components": [{"type": "Sprinkler", "fields": {"drop": "Pong", "copies": 2}}]})");
+    dir.templ("Pong", R"({"name": "Pong", "components": [{"type": "Sprinkler", "fields": {"drop": "Ping", "copies": 2}}]})");
+    dir.templ("Flock", R"({"name": "Flock", "components": [{"type": "Sprinkler", "fields": {"drop": "Crate", "copies": 400}}]})");
+    auto spawner = [](const char* name, const std::string& fields) {
+        return fmt::format(R"({{"name": "{}", "components": [{{"type": "Sprinkler", "fields": {}}}]}})", name, fields);
+    };
+    struct Case {
+        const char* what;
+        std::string text; ///< objects after the sound spawner A (three crates)
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases = {
+        {"sound", "", {}},
+        {"a circle", spawner("B", R"({"drop": "Ping"})"),
+         {"scenes/Broken.json: object B: component Sprinkler: field drop: templates spawn each other in a circle (Ping -> Pong -> Ping): "
+          "copies would be made without end"}},
+        {"no copies of a circle make nothing", spawner("B", R"({"drop": "Ping", "copies": 0})"), {}},
+        {"a negative count", spawner("B", R"({"drop": "Crate", "copies": -1})"),
+         {"scenes/Broken.json: object B: component Sprinkler: field copies: -1 is not a number of copies (0 or more)"}},
+        {"two billion copies", spawner("B", R"({"drop": "Crate", "copies": 2000000000})"),
+         {"scenes/Broken.json: object B: component Sprinkler: field copies: 2000000000 copies of 'Crate' make 4000000000 objects "
+          "(4000000006 with the spawns before), more than the 100000 one frame may instantiate"}},
+        {"copies of copies", spawner("B", R"({"drop": "Flock", "copies": 200})"),
+         {"scenes/Broken.json: object B: component Sprinkler: field copies: 200 copies of 'Flock' make 160200 objects (160206 with the "
+          "spawns before), more than the 100000 one frame may instantiate"}},
+        {"spawners that add up", spawner("B", R"({"drop": "Crate", "copies": 30000})") + ", " + spawner("C", R"({"drop": "Crate", "copies": 30000})"),
+         {"scenes/Broken.json: object C: component Sprinkler: field copies: 30000 copies of 'Crate' make 60000 objects (120006 with the "
+          "spawns before), more than the 100000 one frame may instantiate"}},
+        {"a declaration that does not fit", R"({"name": "B", "components": [{"type": "Leaky", "fields": {"drop": "Crate"}}]})",
+         {"scenes/Broken.json: object B: component Leaky: Leaky declares the field 'label' as its spawn count, which it is not",
+          "scenes/Broken.json: object B: component Leaky: Leaky declares that it spawns copies with the field 'hose', which it does not have"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.scene("Broken", fmt::format(R"({{"objects": [{}{}{}]}})", spawner("A", R"({"drop": "Crate", "copies": 3})"),
+                                        c.text.empty() ? "" : ", ", c.text));
+        SceneLibrary library(dir.root()); // a fresh template cache for each case
+        EXPECT_THAT(library.loadScene("Broken").errors, ElementsAreArray(c.problems));
+    }
+}
+
+TEST_F(SceneLoaderTest, TemplatesInACircleAreBrokenThemselvesAndAreNeverInstantiated) {
+    dir.templ("Ping", R"({"name": "Ping", "components": [{"type": "Sprinkler", "fields": {"drop": "Pong", "copies": 2}}]})");
+    dir.templ("Pong", R"({"name": "Pong", "components": [{"type": "Sprinkler", "fields": {"drop": "Ping", "copies": 2}}]})");
+    dir.templ("Echo", R"({"name": "Echo", "children": [{"name": "Inner", "components": [{"type": "Sprinkler", "fields": {"drop": "Echo"}}]}]})");
+    dir.scene("Broken", R"({"objects": []})");
+    EXPECT_THAT(SceneLibrary(dir.root()).checkAll().problems,
+                ElementsAre("scenes/templates/Echo.json: object Echo/Inner: component Sprinkler: field drop: templates spawn each other in a "
+                            "circle (Echo -> Echo): copies would be made without end",
+                            "scenes/templates/Ping.json: object Ping: component Sprinkler: field drop: templates spawn each other in a "
+                            "circle (Ping -> Pong -> Ping): copies would be made without end",
+                            "scenes/templates/Pong.json: object Pong: component Sprinkler: field drop: templates spawn each other in a "
+                            "circle (Pong -> Ping -> Pong): copies would be made without end"));
+    (void)scenes();
+    for (const char* name : {"Ping", "Pong", "Echo"}) EXPECT_EQ(world.instantiate(name, Vec3(0), Quat(1, 0, 0, 0)), nullptr) << name;
+    EXPECT_EQ(world.objectCount(), 0u);
 }
 
 // [SECTION] loading ------------------------------------------------------------------------------
