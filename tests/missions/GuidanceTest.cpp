@@ -102,7 +102,7 @@ TEST_F(DirectorGuidance, MissionOneOffersTheSearchOnlyUntilTheDriveAndPointsAtEa
     LevelState::ArrowNotNeeded(); // left so by the mission before (its success)
     m.director->LevelOne();
     EXPECT_TRUE(m.active("FindTheBall"));
-    EXPECT_FALSE(LevelState::isArrowNeeded()); // the set-up leaves the flag as the Parts have it
+    EXPECT_FALSE(LevelState::isArrowNeeded()); // the set-up leaves the flag as the previous mission left it
     EXPECT_EQ(m.director->guideStep(), 0);
     EXPECT_EQ(target(), "CarGoal");
     m.director->startGuidance(); // the start popup closed
