@@ -86,15 +86,15 @@ TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
 {"click": "adventure"}
 {"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
 {"frames": 2}
-{"click": "freeMode"}
+{"click": "lockImage"}
 {"until": {"type": "panel", "name": "cnvFreeMode", "active": true}, "timeout": 1}
 {"click": "freeOk"}
 {"click": "career"}
 {"until": {"type": "scene", "name": "LevelMap"}, "timeout": 3}
 {"frames": 2}
 {"key": "Escape", "hold": 0.5}
-{"until": {"type": "scene", "name": "MainMenu"}, "timeout": 3}
-{"frames": 2}
+{"frames": 5}
+{"click": "exitNo"}
 {"click": "adventure"}
 {"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
 {"frames": 2}
