@@ -71,6 +71,10 @@ Sequence loadingscene::load() {
         setFill(barFill(op->progress()));
         co_await nextFrame();
     }
+    if (!op->succeeded()) { // an unknown or broken scene: the player is offered the way back at once
+        showMissing();
+        co_return;
+    }
     // The load replaces the scene when it is ready; this runs only if the screen survived it.
     co_await wait(1.0f);
     co_await waitFor(op);
