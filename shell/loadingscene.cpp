@@ -7,7 +7,12 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "util/MissionServices.h"
+#include "util/Objects.h"
 #include "util/ProgressKeys.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -24,7 +29,26 @@ float loadingscene::barFill(float progress) {
     return fill > 0.8f ? 1.0f : fill;
 }
 
-void loadingscene::start() { startSequence(load()); }
+std::string loadingscene::missingMessage(std::string_view scene) {
+    return fmt::format("\"{}\" is not in this game yet", scene);
+}
+
+void loadingscene::start() {
+    setActive(missingPanel, false);
+    startSequence(load());
+}
+
+void loadingscene::Back() {
+    // The screen is kept across loads: it goes with this way back, or it would cover the menu.
+    world().destroy(gameObject());
+    services::loadSceneAsync(world(), 0);
+}
+
+void loadingscene::showMissing() {
+    logWarning("Loading: the scene {} cannot be opened; the screen offers the way back", levelName);
+    if (Text* text = missingText.get()) text->setText(missingMessage(levelName));
+    setActive(missingPanel, true);
+}
 
 void loadingscene::setFill(float amount) {
     if (Image* image = loadingBarFiller.get()) image->setFillAmount(amount);
@@ -39,15 +63,25 @@ Sequence loadingscene::load() {
         co_return;
     }
     std::shared_ptr<SceneLoadOperation> op = scenes->loadSceneAsync(levelName);
-    if (!op) co_return; // the scene manager said why; the screen stays as it is
+    if (!op) { // the scene manager said why; the player is offered the way back
+        showMissing();
+        co_return;
+    }
     while (!op->isDone()) {
         setFill(barFill(op->progress()));
         co_await nextFrame();
     }
+    if (!op->succeeded()) { // an unknown or broken scene: the player is offered the way back at once
+        showMissing();
+        co_return;
+    }
     // The load replaces the scene when it is ready; this runs only if the screen survived it.
     co_await wait(1.0f);
     co_await waitFor(op);
-    if (!op->succeeded()) co_return; // an unknown or broken scene: the screen stays as it is
+    if (!op->succeeded()) { // an unknown or broken scene: the player is offered the way back
+        showMissing();
+        co_return;
+    }
     logDebug("Loading complete");
     if (loadObj) loadObj->setActive(false);
 }
@@ -56,7 +90,10 @@ PW_REGISTER_COMPONENT(loadingscene) {
     type.field("loadObj", &loadingscene::loadObj)
         .field("levelName", &loadingscene::levelName)
         .field("loggingbar", &loadingscene::loggingbar)
-        .field("loadingBarFiller", &loadingscene::loadingBarFiller);
+        .field("loadingBarFiller", &loadingscene::loadingBarFiller)
+        .field("missingPanel", &loadingscene::missingPanel)
+        .field("missingText", &loadingscene::missingText)
+        .op("Back", &loadingscene::Back);
 }
 
 } // namespace pw

@@ -13,6 +13,7 @@
 #include "shell/Adpack.h"
 #include "util/MissionServices.h"
 #include "util/Objects.h"
+#include "util/SceneNames.h"
 
 #include <fmt/format.h>
 
@@ -120,6 +121,14 @@ void mainmenu::PlayLevel() {
         logError("mainmenu: no scene manager to load build index {}", kSelectionBuildIndex);
 }
 
+void mainmenu::Adventure() {
+    if (playLoad_ && !playLoad_->isDone()) return;
+    if (SceneManager* scenes = world().services().get<SceneManager>())
+        playLoad_ = scenes->loadSceneAsync(scenes::kModeSelect);
+    else
+        logError("mainmenu: no scene manager to load {}", scenes::kModeSelect);
+}
+
 void mainmenu::Rateus() {
     if (AdService* service = ads(world())) service->showRewarded(kRewardedPlacement);
     world().app().openURL(fmt::format("market://details?id={}", Adpack::PACKAGE_NAME));
@@ -218,6 +227,7 @@ PW_REGISTER_COMPONENT(mainmenu) {
         .op("noexit", &mainmenu::noexit)
         .op("Exit", &mainmenu::Exit)
         .op("PlayLevel", &mainmenu::PlayLevel)
+        .op("Adventure", &mainmenu::Adventure)
         .op("Rateus", &mainmenu::Rateus)
         .op("more", &mainmenu::more)
         .op("AskReset", &mainmenu::AskReset)

@@ -56,6 +56,8 @@ public:
     void noexit();
     void Exit();
     void PlayLevel();
+    /// The adventure: the mode selection (career, free mode).
+    void Adventure();
     void Rateus();
     void more();
     void AskReset();

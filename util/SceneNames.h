@@ -5,5 +5,13 @@ namespace pw::scenes {
 
 /// The mission scene: the five family missions and the search task with granny play in it.
 inline constexpr const char* kMission = "CrazyLevelScene";
+/// The loading screen: opens the scene named by the stored "Scene".
+inline constexpr const char* kLoading = "Loading";
+/// The mode selection: career or free mode.
+inline constexpr const char* kModeSelect = "ModeSelect";
+/// The career level map.
+inline constexpr const char* kLevelMap = "LevelMap";
+/// The adventure's town, opened by the loading screen for a career level.
+inline constexpr const char* kMainScene = "MainScene";
 
 } // namespace pw::scenes

@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "shell/loadingscene.h"
 
 #include <algorithm>
@@ -76,6 +77,20 @@ TEST_F(Loading, UnknownSceneLeavesTheScreenAsItIs) {
     EXPECT_TRUE(loadedScenes().empty());
     EXPECT_FALSE(eventsOf("error").empty());
     EXPECT_TRUE(content->activeSelf());
+}
+
+TEST_F(Loading, SceneNotInTheGameIsNamedAndTheWayBackLeadsToTheMenu) {
+    open("NoSuchScene");
+    GameObject& panel = world.createObject("Missing");
+    panel.setActive(true);
+    screen->missingPanel = &panel;
+    screen->missingText = world.createObject("MissingText").addComponent<Text>();
+    frames(5);
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(screen->missingText->text, "\"NoSuchScene\" is not in this game yet");
+    screen->Back();
+    frames(3);
+    EXPECT_EQ(loadedScenes(), std::vector<std::string>{"MainMenu"});
 }
 
 TEST_F(Loading, ScreenThatSurvivesTheLoadHidesItsContentASecondLater) {
