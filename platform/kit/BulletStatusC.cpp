@@ -29,7 +29,7 @@ void BulletStatusC::onTriggerEnter(Component& other) {
     if (auto* status = target.getComponent<StatusC>()) {
         std::string text = AttackType == kit::AttackType::Magic ? status->OnMagicDamage(totalDamage, element)
                                                                  : status->OnDamage(totalDamage, element);
-        if (Popup) {
+        if (Popup && !text.empty()) { // a character already dead shows no number
             if (GameObject* popup = world().instantiate(Popup.name, at, facing))
                 if (auto* p = popup->getComponent<DamagePopupC>()) p->damage = text;
         }
