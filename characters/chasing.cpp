@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/kit/Motion.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "util/LateBound.h"
@@ -21,12 +22,6 @@ constexpr const char* kWalkClip = "Walk with carbine aimed";
 constexpr const char* kIdleClip = "idle";
 constexpr float kCrossFade = 0.3f;
 
-/// The kit's monster AI on granny, reached by name (the kit arrives with later work).
-Component* kitAi(const Component& self) { return late::find(self, &self.gameObject(), "AIsetC"); }
-std::string aiFollowState(const Component& self, const Component* ai) {
-    Json v = late::field(self, ai, "followState");
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
 } // namespace
 
 GameObject* chasing::routePoint(int& index) const {
@@ -84,11 +79,12 @@ void chasing::update() {
     nv = getComponent<NavAgent>();
 
     if (script == other_script::RPG) {
-        Component* ai = kitAi(*this);
-        const std::string state = aiFollowState(*this, ai);
-        if (state == "Moving") {
+        // The kit's monster AI on granny: its follow state decides between the chase and the route.
+        const AIsetC* ai = getComponent<AIsetC>();
+        const FollowState state = ai ? ai->followState : FollowState::Idle;
+        if (ai && state == FollowState::Moving) {
             detect_rpg();
-        } else if (state == "Idle" && !currentTarget) {
+        } else if (ai && state == FollowState::Idle && !currentTarget) {
             if (modee == mode::chase) currentTarget = destination_target;
             else if (modee == mode::waypoint) again_to_waypoint_rpg();
         }
@@ -159,9 +155,9 @@ void chasing::detect_rpg() {
     logDebug("detect rpg");
     lastpoint = waypointNum;
     waypointNum = 0;
-    if (Component* ai = kitAi(*this)) {
-        late::setField(*this, ai, "detectRange", 6.0f);
-        late::setField(*this, ai, "followState", "Pausing");
+    if (AIsetC* ai = getComponent<AIsetC>()) {
+        ai->detectRange = 6.0f;
+        ai->followState = FollowState::Pausing;
     }
     currentTarget = destination_target;
     modee = mode::chase;
@@ -228,8 +224,7 @@ PW_REGISTER_COMPONENT(chasing) {
     registerEnum<chasing::other_script>("chasing.other_script", {{"none", chasing::other_script::none},
                                                                  {"RPG", chasing::other_script::RPG},
                                                                  {"normal", chasing::other_script::normal}});
-    type.lateBound("AIsetC", {"followState", "detectRange"})
-        .lateBound("dogsactive", {"germanshepherds"})
+    type.lateBound("dogsactive", {"germanshepherds"})
         .field("nv", &chasing::nv)
         .field("detectRange", &chasing::detectRange)
         .field("destination_target", &chasing::destination_target)

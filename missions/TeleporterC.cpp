@@ -4,8 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/kit/StatusC.h"
 #include "platform/scene/SceneManager.h"
-#include "util/LateBound.h"
 
 namespace pw {
 
@@ -13,7 +13,7 @@ void TeleporterC::onTriggerEnter(Component& other) {
     GameObject& o = other.gameObject();
     if (!o.compareTag("Player")) return;
     // The kit's status component carries the spawn point into the next scene's spawner.
-    if (Component* status = late::find(*this, &o, "StatusC")) late::setField(*this, status, "spawnPointName", spawnPointName);
+    if (auto* status = o.getComponent<StatusC>()) status->spawnPointName = spawnPointName;
     else logWarning("TeleporterC {}: {} has no StatusC, the spawn point is not passed on", gameObject().path(), o.name());
     ChangeMap();
 }
@@ -28,8 +28,7 @@ void TeleporterC::ChangeMap() {
 }
 
 PW_REGISTER_COMPONENT(TeleporterC) {
-    type.lateBound("StatusC", {"spawnPointName"})
-        .field("teleportToMap", &TeleporterC::teleportToMap)
+    type.field("teleportToMap", &TeleporterC::teleportToMap)
         .field("spawnPointName", &TeleporterC::spawnPointName)
         .op("ChangeMap", &TeleporterC::ChangeMap);
 }

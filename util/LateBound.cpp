@@ -9,8 +9,6 @@
 namespace pw {
 
 // The component types that arrive with later work, which late-bound uses may name already.
-PW_COMPONENT_TO_COME(AIsetC, "AIsetC");         // the adventure kit's monster AI
-PW_COMPONENT_TO_COME(StatusC, "StatusC");       // the adventure kit's status component
 PW_COMPONENT_TO_COME(dogsactive, "dogsactive"); // the dog set-up of the animal scenes
 
 namespace late {

@@ -3,6 +3,7 @@
 
 #include "tests/characters/GrannyWorld.h"
 
+#include "platform/kit/Motion.h"
 #include "util/LevelState.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,35 @@ TEST(Chasing, AGroundPlayerThatIsGoneIsNeitherSeenNorHeard) {
     w.world.destroy(w.director->gameObject());
     w.frames(3); // no director at all: still no crash, still on the route
     EXPECT_EQ(granny.modee, mode::waypoint);
+}
+
+TEST(Chasing, TheMonsterAisFollowStateSwitchesGrannyToTheChase) {
+    struct Case {
+        FollowState state;
+        bool chases;
+    } cases[] = {{FollowState::Moving, true}, {FollowState::Idle, false}, {FollowState::Patrol, false}, {FollowState::Pausing, false}};
+    for (const Case& c : cases) {
+        GrannyWorld w;
+        w.addLevelManager();
+        hide& player = w.addPlayer({40, 0.5f, 0});
+        GameObject& route = w.addRoute("Route", {{-10, 0, 10}, {-10, 0, -10}});
+        chasing& granny = w.addGranny({0, 0.5f, 0});
+        granny.waypoint = &route;
+        granny.modee = mode::waypoint;
+        granny.destination_target = &player.gameObject();
+        auto* ai = granny.gameObject().addComponent<AIsetC>();
+        w.frames(2);
+        granny.script = chasing::other_script::RPG;
+        ai->followState = c.state;
+        w.frames(1);
+        const std::string what = enumName(c.state);
+        EXPECT_EQ(granny.modee == mode::chase, c.chases) << what;
+        EXPECT_EQ(ai->followState, c.chases ? FollowState::Pausing : c.state) << what;
+        EXPECT_FLOAT_EQ(ai->detectRange, c.chases ? 6.0f : 15.0f) << what;
+        if (c.chases) {
+            EXPECT_EQ(granny.currentTarget.get(), &player.gameObject()) << what;
+        }
+    }
 }
 
 // [SECTION] route advance --------------------------------------------------------------------------

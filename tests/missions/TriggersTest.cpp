@@ -11,6 +11,7 @@
 #include "missions/TriggerLevelEnd.h"
 #include "missions/Tutorials.h"
 #include "platform/anim/Animator.h"
+#include "platform/kit/StatusC.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/SceneManager.h"
@@ -217,6 +218,19 @@ TEST(TeleporterC, WithoutASceneServiceItReportsAndTheSceneStays) {
     m.world.sendTriggerEnter(gate, visitor(m, "Husband", "Player"));
     EXPECT_EQ(m.countLog("TeleporterC Gate: no scene loading service, 'Level1' is not loaded"), 1);
     EXPECT_TRUE(gate.activeSelf());
+}
+
+TEST(TeleporterC, HandsItsSpawnPointToThePlayersStatus) {
+    MissionWorld m;
+    m.world.defineTag("Player");
+    GameObject& gate = m.object("Gate");
+    gate.addComponent<TeleporterC>()->spawnPointName = "BesideTheHouse";
+    Collider& husband = visitor(m, "Husband", "Player");
+    auto* status = husband.gameObject().addComponent<StatusC>();
+    m.frames(1);
+    m.world.sendTriggerEnter(gate, husband);
+    EXPECT_EQ(status->spawnPointName, "BesideTheHouse");
+    EXPECT_EQ(m.countLog("TeleporterC Gate: Husband has no StatusC, the spawn point is not passed on"), 0);
 }
 
 TEST(TeleporterC, LoadsItsSceneWhenThePlayerEnters) {
