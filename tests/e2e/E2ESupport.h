@@ -56,6 +56,18 @@ struct RunResult {
         for (const Json& e : eventsMatching({{"type", "store"}, {"key", key}})) list.push_back(e["value"]);
         return list;
     }
+    /// The names of the scenes loaded, in order.
+    [[nodiscard]] std::vector<std::string> sceneNames() const {
+        std::vector<std::string> list;
+        for (const Json& e : eventsOf("scene")) list.push_back(e["name"].get<std::string>());
+        return list;
+    }
+    /// Placements of every `ad` event of a call, in order (shown or not).
+    [[nodiscard]] std::vector<int> adPlacements(const std::string& call) const {
+        std::vector<int> list;
+        for (const Json& e : eventsMatching({{"type", "ad"}, {"call", call}})) list.push_back(e.value("placement", -1));
+        return list;
+    }
     /// The `value` events of an inspect, in order.
     [[nodiscard]] std::vector<Json> values(const std::string& of) const {
         std::vector<Json> list;

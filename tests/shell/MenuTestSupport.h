@@ -2,6 +2,7 @@
 // Shared by the menu, loading-screen and vehicle-selection tests: a World with a store in a
 // scratch directory, input, and a scene manager over a small scenes folder of its own.
 
+#include "platform/ads/HouseAdProvider.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -97,6 +98,21 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<SceneManager> scenes_;
     int listener_ = 0;
+};
+
+/// A menu world with the built-in ad service, as the main menu and the level map need.
+class MenuWorldWithAds : public MenuWorld {
+protected:
+    void SetUp() override {
+        MenuWorld::SetUp();
+        ads = std::make_unique<HouseAdProvider>(world);
+    }
+    void TearDown() override {
+        world.clear();
+        ads.reset();
+        MenuWorld::TearDown();
+    }
+    std::unique_ptr<HouseAdProvider> ads;
 };
 
 } // namespace pw::test

@@ -3,7 +3,6 @@
 
 #include "MenuTestSupport.h"
 
-#include "platform/ads/HouseAdProvider.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "shell/CLManager.h"
@@ -40,17 +39,8 @@ TEST(CareerRules, FreeModeOpensPastQuestEight) {
 
 namespace {
 
-class Career : public test::MenuWorld {
+class Career : public test::MenuWorldWithAds {
 protected:
-    void SetUp() override {
-        MenuWorld::SetUp();
-        ads = std::make_unique<HouseAdProvider>(world);
-    }
-    void TearDown() override {
-        world.clear();
-        ads.reset();
-        MenuWorld::TearDown();
-    }
     /// The map with `buttons` level buttons and lock images, and `icons` level icons.
     CLManager* openMap(int buttons, int icons) {
         map = world.createObject("Map").addComponent<CLManager>();
@@ -77,7 +67,6 @@ protected:
         for (Transform* child : parent->transform().children()) out.push_back(child->gameObject().getComponent<Image>()->sprite.name);
         return out;
     }
-    std::unique_ptr<HouseAdProvider> ads;
     CLManager* map = nullptr;
 };
 

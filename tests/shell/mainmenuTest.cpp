@@ -4,7 +4,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "MenuTestSupport.h"
 
-#include "platform/ads/HouseAdProvider.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -14,17 +13,8 @@ using namespace pw;
 
 namespace {
 
-class MainMenu : public test::MenuWorld {
+class MainMenu : public test::MenuWorldWithAds {
 protected:
-    void SetUp() override {
-        MenuWorld::SetUp();
-        ads = std::make_unique<HouseAdProvider>(world);
-    }
-    void TearDown() override {
-        world.clear();
-        ads.reset();
-        MenuWorld::TearDown();
-    }
     GameObject& object(const char* name, bool active) {
         GameObject& o = world.createObject(name);
         o.setActive(active);
@@ -58,7 +48,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<HouseAdProvider> ads;
     mainmenu* menu = nullptr;
 };
 

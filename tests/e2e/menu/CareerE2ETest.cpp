@@ -17,25 +17,6 @@ using ::testing::ElementsAre;
 
 using e2e::RunResult;
 
-std::vector<std::string> scenes(const RunResult& r) {
-    std::vector<std::string> out;
-    for (auto& e : r.eventsOf("scene")) out.push_back(e["name"].get<std::string>());
-    return out;
-}
-/// Every value written to a store key, in order.
-std::vector<Json> writes(const RunResult& r, const std::string& key) {
-    std::vector<Json> out;
-    for (auto& e : r.eventsOf("store"))
-        if (e.value("key", "") == key) out.push_back(e["value"]);
-    return out;
-}
-std::vector<int> ads(const RunResult& r, const std::string& call) {
-    std::vector<int> out;
-    for (auto& e : r.eventsOf("ad"))
-        if (e.value("call", "") == call) out.push_back(e.value("placement", -1));
-    return out;
-}
-
 class CareerE2E : public ::testing::Test {
 protected:
     RunResult play(const std::string& script) {
@@ -66,15 +47,15 @@ TEST_F(CareerE2E, LockedLevelOpenedByAVideoStartsThroughTheLoadingScreen) {
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(scenes(r), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "Loading", "MainMenu"));
-    EXPECT_THAT(writes(r, "FreeMode"), ElementsAre(0));
-    EXPECT_THAT(writes(r, "Level"), ElementsAre(3));
-    std::vector<Json> stored = writes(r, "Scene");
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "Loading", "MainMenu"));
+    EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0));
+    EXPECT_THAT(r.writes("Level"), ElementsAre(3));
+    std::vector<Json> stored = r.writes("Scene");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0], "CutScene");
     EXPECT_EQ(stored[1], "MainScene");
-    EXPECT_THAT(ads(r, "rewarded"), ElementsAre(3));
-    EXPECT_THAT(ads(r, "rewarded_completed"), ElementsAre(3));
+    EXPECT_THAT(r.adPlacements("rewarded"), ElementsAre(3));
+    EXPECT_THAT(r.adPlacements("rewarded_completed"), ElementsAre(3));
     // The only errors are about the town, which is not in the build list yet.
     for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
 }
@@ -104,8 +85,8 @@ TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The back key held over many frames goes back once; the lock keeps a fresh player out of free mode.
-    EXPECT_THAT(scenes(r), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "MainMenu", "ModeSelect", "MainMenu"));
-    EXPECT_TRUE(writes(r, "FreeMode") == std::vector<Json>{0});
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "MainMenu", "ModeSelect", "MainMenu"));
+    EXPECT_TRUE(r.writes("FreeMode") == std::vector<Json>{0});
     EXPECT_TRUE(r.eventsOf("error").empty());
 }
 

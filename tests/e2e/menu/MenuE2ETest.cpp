@@ -24,13 +24,6 @@ std::vector<std::string> scenes(const RunResult& r) {
     for (auto& e : r.eventsOf("scene")) out.push_back(e["name"].get<std::string>() + "#" + std::to_string(e["index"].get<int>()));
     return out;
 }
-/// Placements of every `ad` event of a call, in order (shown or not).
-std::vector<int> ads(const RunResult& r, const std::string& call) {
-    std::vector<int> out;
-    for (auto& e : r.eventsOf("ad"))
-        if (e.value("call", "") == call) out.push_back(e.value("placement", -1));
-    return out;
-}
 bool panelShown(const RunResult& r, const std::string& name) {
     for (auto& e : r.eventsOf("panel"))
         if (e.value("name", "") == name && e.value("active", false)) return true;
@@ -82,9 +75,9 @@ TEST_F(MenuE2E, MenuToSelectionToTheMissionScene) {
     ASSERT_FALSE(init.empty());
     EXPECT_EQ(init.front().value("call", ""), "initialize");
     EXPECT_TRUE(init.front().value("consent", false));
-    EXPECT_EQ(ads(r, "banner_show").front(), 6);
-    EXPECT_EQ(ads(r, "rewarded_load").front(), 3);
-    EXPECT_EQ(ads(r, "interstitial").front(), 0);
+    EXPECT_EQ(r.adPlacements("banner_show").front(), 6);
+    EXPECT_EQ(r.adPlacements("rewarded_load").front(), 3);
+    EXPECT_EQ(r.adPlacements("interstitial").front(), 0);
     auto values = r.eventsOf("value");
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0]["value"], 1);
@@ -121,7 +114,7 @@ TEST_F(MenuE2E, BackKey) {
     ASSERT_EQ(r.exitCode, 0);
     // Held for half a second on the selection screen: one load of the main menu, not thirty.
     EXPECT_THAT(scenes(r), ElementsAre("MainMenu#0", "VehicleSelection#1", "MainMenu#0"));
-    std::vector<int> interstitials = ads(r, "interstitial");
+    std::vector<int> interstitials = r.adPlacements("interstitial");
     int exitAsks = int(std::count(interstitials.begin(), interstitials.end(), 1));
     EXPECT_GE(exitAsks, 5); // every frame the key is held on the menu asks again
     EXPECT_EQ(interstitials.back(), 2);
@@ -148,7 +141,7 @@ TEST_F(MenuE2E, ResetDeletesEverythingAndTheNextStartIsAFirstStart) {
 )");
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(panelShown(second, "consentPanel"));
-    EXPECT_TRUE(ads(second, "initialize").empty()); // nothing starts before the answer
+    EXPECT_TRUE(second.adPlacements("initialize").empty()); // nothing starts before the answer
 
     // Answered once, the question is not asked again.
     play(std::string(kFirstStart) + R"({"quit": true}
@@ -172,7 +165,7 @@ TEST_F(MenuE2E, TheExitScreenLiesOverTheFirstStartsQuestion) {
     if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_TRUE(panelShown(r, "exitscreen"));
-    EXPECT_EQ(ads(r, "interstitial").back(), 2); // the exit was cancelled through its own button
+    EXPECT_EQ(r.adPlacements("interstitial").back(), 2); // the exit was cancelled through its own button
 }
 
 TEST_F(MenuE2E, ResetAsksFirstAndKeepIsNoReset) {
@@ -209,7 +202,7 @@ TEST_F(MenuE2E, ATapOnTheBannerOpensItsLinkAndNeverReachesTheMenu) {
 )");
     if (uiMissing(r)) GTEST_SKIP() << "the app does not create the UI service yet";
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(ads(r, "banner_show"), std::vector<int>{6});
+    EXPECT_EQ(r.adPlacements("banner_show"), std::vector<int>{6});
     EXPECT_FALSE(r.eventsMatching({{"type", "link"}, {"url", "market://search?q=pub: Quarnley"}}).empty());
     EXPECT_TRUE(r.eventsOf("delete_all").empty());
     EXPECT_FALSE(panelShown(r, "resetConfirmPanel"));
