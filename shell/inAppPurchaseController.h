@@ -49,7 +49,7 @@ public:
     };
     [[nodiscard]] static Pedals pedalsFor(Vec2 axis);
 
-    static constexpr const char* kDriveHint = "Drive with the joystick, then tap Level map to choose a level";
+    static constexpr const char* kDriveHint = "Drive with the joystick, then tap Level map";
     static constexpr const char* kDrivenHint = "Well driven! Tap Level map to choose a level";
 
     void awake() override;
