@@ -33,22 +33,18 @@ void watchvideo::watchVideo() {
     ads->showRewarded(kVideoPlacement);
 }
 
+Utiltiy::GameManagerMaster* watchvideo::flow(const char* notDone) const {
+    Utiltiy::GameManagerMaster* found = gameManager.get();
+    if (!found) logError("watchvideo on {}: no flow controller on this object, the mission is not {}", gameObject().path(), notDone);
+    return found;
+}
+
 void watchvideo::ifVideoWatched() {
-    Utiltiy::GameManagerMaster* flow = gameManager.get();
-    if (!flow) {
-        logError("watchvideo on {}: no flow controller on this object, the mission is not skipped", gameObject().path());
-        return;
-    }
-    flow->nextLevel();
+    if (auto* f = flow("skipped")) f->nextLevel();
 }
 
 void watchvideo::ifVideoNotWatched() {
-    Utiltiy::GameManagerMaster* flow = gameManager.get();
-    if (!flow) {
-        logError("watchvideo on {}: no flow controller on this object, the mission is not restarted", gameObject().path());
-        return;
-    }
-    flow->Restart();
+    if (auto* f = flow("restarted")) f->Restart();
 }
 
 PW_REGISTER_COMPONENT(watchvideo) {

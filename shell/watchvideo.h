@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool awaitingVideo() const { return awaitingVideo_; }
 
 private:
+    /// The flow controller, or null with a log line naming what was not done.
+    [[nodiscard]] Utiltiy::GameManagerMaster* flow(const char* notDone) const;
+
     bool awaitingVideo_ = false;
 };
 

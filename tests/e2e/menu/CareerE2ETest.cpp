@@ -37,10 +37,22 @@ constexpr const char* kToModeSelect = R"({"until": {"type": "panel", "name": "co
 {"frames": 2}
 )";
 
-TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
-    RunResult r = play(std::string(kToModeSelect) + R"({"click": "career"}
+/// From the mode selection: career, into the vehicle yard.
+constexpr const char* kIntoTheYard = R"({"click": "career"}
 {"until": {"type": "scene", "name": "InAppPurchase"}, "timeout": 3}
-{"joystick": [0.0, 1.0], "hold": 2.0}
+{"frames": 2}
+)";
+/// The back key held, the menu's exit question declined, and Adventure again.
+constexpr const char* kBackKeyThenAdventure = R"({"key": "Escape", "hold": 0.5}
+{"frames": 5}
+{"click": "exitNo"}
+{"click": "adventure"}
+{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
+{"frames": 2}
+)";
+
+TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
+    RunResult r = play(std::string(kToModeSelect) + kIntoTheYard + R"({"joystick": [0.0, 1.0], "hold": 2.0}
 {"joystick": [0.0, -1.0], "hold": 1.0}
 {"click": "levelMap"}
 {"until": {"type": "scene", "name": "LevelMap"}, "timeout": 3}
@@ -96,40 +108,14 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStory) {
 }
 
 TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
-    RunResult r = play(R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
-{"press": "mainmenu.ConsentYes"}
-{"frames": 2}
-{"click": "adventure"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"click": "lockImage"}
+    const std::string yard = kIntoTheYard, back = kBackKeyThenAdventure;
+    RunResult r = play(std::string(kToModeSelect) + R"({"click": "lockImage"}
 {"until": {"type": "panel", "name": "cnvFreeMode", "active": true}, "timeout": 1}
 {"click": "freeOk"}
-{"click": "career"}
-{"until": {"type": "scene", "name": "InAppPurchase"}, "timeout": 3}
-{"frames": 2}
-{"click": "levelMap"}
+)" + yard + R"({"click": "levelMap"}
 {"until": {"type": "scene", "name": "LevelMap"}, "timeout": 3}
 {"frames": 2}
-{"key": "Escape", "hold": 0.5}
-{"frames": 5}
-{"click": "exitNo"}
-{"click": "adventure"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"click": "career"}
-{"until": {"type": "scene", "name": "InAppPurchase"}, "timeout": 3}
-{"frames": 2}
-{"key": "Escape", "hold": 0.5}
-{"frames": 5}
-{"click": "exitNo"}
-{"click": "adventure"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"click": "career"}
-{"until": {"type": "scene", "name": "InAppPurchase"}, "timeout": 3}
-{"frames": 2}
-{"click": "mainMenu"}
+)" + back + yard + back + yard + R"({"click": "mainMenu"}
 {"until": {"type": "scene", "name": "MainMenu"}, "timeout": 3}
 {"frames": 2}
 {"click": "adventure"}
