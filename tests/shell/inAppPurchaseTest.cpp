@@ -5,11 +5,19 @@
 #include "MenuTestSupport.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Text.h"
 #include "player/VehicleCamera.h"
 #include "shell/gameplay.h"
 #include "shell/inAppPurchaseController.h"
+
+#include <functional>
+#include <memory>
 
 using namespace pw;
 
@@ -17,11 +25,17 @@ namespace {
 
 class Yard : public test::MenuWorld {
 protected:
-    /// The yard with the controller awoken for the stored carousel position.
-    void open(int count) {
+    void TearDown() override {
+        world.clear();
+        physics.reset();
+        MenuWorld::TearDown();
+    }
+    /// The yard with the controller awoken for the stored carousel position; `dress` fits out each car.
+    void open(int count, const std::function<void(GameObject&)>& dress = {}) {
         gameplay::count = count;
         for (int i = 0; i < 3; ++i) {
             cars[i] = &world.createObject(fmt::format("Car{}", i));
+            if (dress) dress(*cars[i]);
             buttons[i] = &world.createObject(fmt::format("Buttons{}", i));
         }
         GameObject& cam = world.createObject("PlayerCam");
@@ -56,6 +70,7 @@ protected:
     Joystick* stick = nullptr;
     MeshRenderer* paint = nullptr;
     inAppPurchaseController* yard = nullptr;
+    std::unique_ptr<PhysicsWorld> physics;
 };
 
 } // namespace
@@ -106,6 +121,39 @@ TEST_F(Yard, StickWorksThePedalsAndTheWheel) {
         {{1, -0.5f}, {false, true, false, true}},
     };
     for (const Case& c : cases) EXPECT_EQ(inAppPurchaseController::pedalsFor(c.axis), c.pedals) << c.axis.x << ", " << c.axis.y;
+}
+
+TEST_F(Yard, JoystickDrivesTheCarThroughItsEngine) {
+    physics = std::make_unique<PhysicsWorld>(world);
+    GameObject& road = world.createObject("Road");
+    road.transform().setPosition({0, -0.5f, 0});
+    road.addComponent<BoxCollider>()->size = {200, 1, 200};
+    // No driving panel: the car hears no keys of its own, only what the yard makes of the joystick.
+    open(0, [](GameObject& car) {
+        car.transform().setPosition({0, 1, 0});
+        car.addComponent<BoxCollider>()->size = {1.8f, 0.6f, 4};
+        car.addComponent<Rigidbody>()->mass = 800;
+        car.addComponent<CarController>();
+    });
+    Text& line = *world.createObject("Hint").addComponent<Text>();
+    yard->hint = &line;
+    frames(60); // settles on its wheels
+    const Vec3 from = cars[0]->transform().position();
+    EXPECT_TRUE(eventsOf("yard_drive").empty());
+
+    input().queueStick({0, 1});
+    frames(120);
+    auto* engine = cars[0]->getComponent<CarController>();
+    EXPECT_GT(engine->speed(), 2.0f) << "the engine pulls, not a push of the transform";
+    EXPECT_GT(cars[0]->transform().position().z - from.z, 3.0f);
+    ASSERT_EQ(eventsOf("yard_drive").size(), 1u);
+    EXPECT_EQ(eventsOf("yard_drive")[0]["vehicle"], "Car0");
+    EXPECT_EQ(line.text, inAppPurchaseController::kDrivenHint);
+
+    input().queueStick({0, -1}); // pulled back: it brakes
+    frames(90);
+    EXPECT_LT(engine->speed(), 1.0f);
+    EXPECT_EQ(eventsOf("yard_drive").size(), 1u) << "told once";
 }
 
 TEST_F(Yard, LevelMapAndBack) {
