@@ -158,8 +158,7 @@ TEST_F(Yard, JoystickDrivesTheCarThroughItsEngine) {
 
 TEST_F(Yard, LevelMapAndBack) {
     open(0);
-    yard->LevelMap();
-    yard->LevelMap(); // a second tap while the map loads
+    yard->LevelMap(); // the map replaces the yard at once
     frames(1);
     EXPECT_EQ(loadedScenes(), std::vector<std::string>{"LevelMap"});
 
