@@ -109,7 +109,10 @@ GameObject* AIsetC::FindClosestTarget() const {
 }
 
 void AIsetC::setState(FollowState state) {
-    if (state == followState) return;
+    // Written when the monster's own situation changes, so that a partner may mark the state
+    // (granny's chase sets Pausing) without the monster undoing it every frame.
+    if (state == written_) return;
+    written_ = state;
     followState = state;
     const bool walking = state == FollowState::Moving || state == FollowState::Patrol;
     if (Animator* animator = animatorOf(*this)) animator->setBool("walk", walking);

@@ -26,7 +26,8 @@ enum class FollowState { Idle, Moving, Pausing, Patrol };
 /// every `attackDelay` seconds, through the kit's damage rules and the target's StatusC), and lets
 /// it go once it is farther than `detectRange` + `lostSight`, dead or gone. Without a target it
 /// stands (Idle) or, with a `patrolRange`, walks to random points around where it started (Patrol).
-/// It moves on its navigation agent, else its character mover, else by its transform.
+/// It moves on its navigation agent, else its character mover, else by its transform. It writes
+/// `followState` when its situation changes; a state set from outside stands until then.
 class AIsetC : public Component {
 public:
     FollowState followState = FollowState::Idle;
@@ -57,6 +58,7 @@ public:
 
 private:
     void setState(FollowState state);
+    FollowState written_ = FollowState::Idle; ///< the state this AI last wrote
     void patrol();
     Vec3 home_{0};
     Vec3 patrolPoint_{0};
