@@ -174,15 +174,10 @@ TEST_P(Respawn, TheMonsterComesBackAtASpawnPointAfterItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(Timing, Respawn,
                          ::testing::Values(RespawnCase{"defaults", 1, 3, 10, 3, 4},
-                                           RespawnCase{"three points, no spread", 3, 1.5f, 0, 1.5f, 2.5f},
-                                           RespawnCase{"no spawn point: the body goes after delay + 1", 0, 3, 10, -1, 4},
-                                           RespawnCase{"no spawn point, short delay", 0, 0.5f, 10, -1, 1.5f}),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                                           RespawnCase{"three_points_no_spread", 3, 1.5f, 0, 1.5f, 2.5f},
+                                           RespawnCase{"no_spawn_point_body_goes_after_delay_and_one", 0, 3, 10, -1, 4},
+                                           RespawnCase{"no_spawn_point_short_delay", 0, 0.5f, 10, -1, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(RespawnKeep, ABodyThatStaysNeitherRespawnsNorGoesAndTheSpiderLiesHigher) {
     EnemyWorld w;
