@@ -58,8 +58,8 @@ public:
 
 private:
     void setState(FollowState state);
-    FollowState written_ = FollowState::Idle; ///< the state this AI last wrote
     void patrol();
+    FollowState written_ = FollowState::Idle; ///< the state this AI last wrote
     Vec3 home_{0};
     Vec3 patrolPoint_{0};
     bool hasPatrolPoint_ = false;
