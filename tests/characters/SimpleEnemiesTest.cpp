@@ -12,6 +12,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/BulletStatusC.h"
 #include "platform/kit/StatusC.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
@@ -312,6 +313,25 @@ TEST(WeakAIFlinch, AHitKnocksItBackUnlessItIsStable) {
         EXPECT_NEAR(cr.ai->transform().position().z, stable ? 0 : -1.2f, 0.12f) << "6 units a second for 0.2 s, backwards";
         EXPECT_EQ(cr.ai->followState, stable ? FollowState::Idle : FollowState::Moving);
     }
+}
+
+TEST(WeakAIFlinch, APlayersAttackObjectHurtsItAndSendsItFleeingFromFarther) {
+    EnemyWorld w;
+    Critter cr = critter(w);
+    auto* body = cr.ai->gameObject().addComponent<SphereCollider>();
+    w.player({0, 0, 30}); // beyond the unhurt 15 units
+    GameObject& shot = w.object("Shot", {0, 1, 1});
+    auto* attack = shot.addComponent<BulletStatusC>();
+    attack->shooterTag = "Player";
+    attack->totalDamage = 10;
+    attack->flinch = true;
+    w.run(0.05f);
+    EXPECT_FALSE(cr.ai->RunningInRange);
+    attack->onTriggerEnter(*body);
+    EXPECT_EQ(cr.status->health, 20);
+    EXPECT_TRUE(cr.ai->flinch) << "the flinch reached it by name";
+    w.run(0.05f);
+    EXPECT_TRUE(cr.ai->RunningInRange) << "hurt, it runs from a player 30 units away";
 }
 
 TEST(WeakAIFlinch, AFlinchDuringAFlightDoesNotAddToIt) {
