@@ -1,0 +1,62 @@
+#include "combat/Training.h"
+
+#include "characters/EnemyManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/kit/BulletStatusC.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
+
+namespace pw {
+
+void TrainingDummyC::start() { invoke("standUp", delay); }
+
+void TrainingDummyC::standUp() {
+    if (dummy) {
+        if (GameObject* fresh = world().instantiate(dummy.name, transform().position(), transform().rotation()))
+            world().events().emit("respawn", {{"object", fresh->name()}});
+    }
+    world().destroy(gameObject());
+}
+
+void DamageNumberC::start() { born_ = world().time().time; }
+
+void DamageNumberC::onGUI() {
+    auto* popup = gameObject().getComponent<DamagePopupC>();
+    Ui* ui = world().services().get<Ui>();
+    const Camera* camera = Camera::main(world());
+    if (!popup || !ui || !camera || popup->damage.empty()) return;
+    const float age = float(world().time().time - born_);
+    const Vec3 at = transform().position() + Vec3(0, 1.6f + age * riseSpeed, 0);
+    const Vec3 screen = camera->worldToScreenPoint(at);
+    if (screen.z <= 0) return; // behind the camera
+    Color shown = color;
+    if (popup->duration > 0) shown.a = std::max(0.f, 1 - age / popup->duration);
+    ui->guiLabel(UiRect{screen.x - 60, screen.y - 20, 120, 40}, popup->damage, fontSize, shown, UiTextAlign::MiddleCenter,
+                 false);
+}
+
+void KillPromptC::offer(GameObject& enemy) {
+    if (!enemy.compareTag("Enemy2") || EnemyManager::getEnemy() == &enemy) return;
+    EnemyManager::setEnemy(&enemy);
+    if (GameObject* button = m_KillButton.get()) button->setActive(true);
+}
+
+void KillPromptC::onControllerColliderHit(const ControllerHit& hit) {
+    if (hit.other) offer(*hit.other);
+}
+
+void KillPromptC::onTriggerEnter(Component& other) { offer(other.gameObject()); }
+
+PW_REGISTER_COMPONENT(TrainingDummyC) {
+    type.field("dummy", &TrainingDummyC::dummy).field("delay", &TrainingDummyC::delay).op("standUp", &TrainingDummyC::standUp);
+}
+
+PW_REGISTER_COMPONENT(DamageNumberC) {
+    type.field("riseSpeed", &DamageNumberC::riseSpeed).field("fontSize", &DamageNumberC::fontSize).field("color", &DamageNumberC::color);
+}
+
+PW_REGISTER_COMPONENT(KillPromptC) { type.field("m_KillButton", &KillPromptC::m_KillButton); }
+
+} // namespace pw
