@@ -326,7 +326,7 @@ void AttackTriggerC::KillEnemyFromBehind() {
 
 Sequence AttackTriggerC::KillWait(Ref<GameObject> enemy) {
     co_await wait(kKillWait);
-    if (!sound.hurtVoice.empty()) sound::playOneShot(&gameObject(), sound.hurtVoice, 1.0f);
+    playVoice(sound.hurtVoice);
     (void)enemy;
 }
 

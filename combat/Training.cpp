@@ -5,12 +5,21 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/kit/BulletStatusC.h"
+#include "platform/kit/StatusC.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Ui.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace pw {
 
-void TrainingDummyC::start() { invoke("standUp", delay); }
+void TrainingDummyC::start() {
+    if (delay <= 0) standUp();
+    else invoke("standUp", delay);
+}
 
 void TrainingDummyC::standUp() {
     if (dummy) {
@@ -48,6 +57,22 @@ void KillPromptC::onControllerColliderHit(const ControllerHit& hit) {
 }
 
 void KillPromptC::onTriggerEnter(Component& other) { offer(other.gameObject()); }
+
+void FighterHudC::update() {
+    GameObject* f = fighter.get();
+    GameObject* l = label.get();
+    Text* text = l ? l->getComponent<Text>() : nullptr;
+    if (!text) return;
+    const StatusC* status = f ? f->getComponent<StatusC>() : nullptr;
+    std::string line = status ? fmt::format("Level {}   Health {}/{}   EXP {}/{}", status->level, status->health,
+                                            status->maxHealth, status->exp, status->maxExp)
+                              : std::string("Knocked out");
+    if (line == shown_) return;
+    shown_ = line;
+    text->setText(line);
+}
+
+PW_REGISTER_COMPONENT(FighterHudC) { type.field("fighter", &FighterHudC::fighter).field("label", &FighterHudC::label); }
 
 PW_REGISTER_COMPONENT(TrainingDummyC) {
     type.field("dummy", &TrainingDummyC::dummy).field("delay", &TrainingDummyC::delay).op("standUp", &TrainingDummyC::standUp);

@@ -7,6 +7,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
+#include <string>
+
 namespace pw {
 
 /// On a knocked-down training target (a death body): after `delay` seconds a fresh target from
@@ -42,6 +44,17 @@ public:
 
 private:
     void offer(GameObject& enemy);
+};
+
+/// The fighter's line on the screen: level, health and experience, refreshed when they change.
+class FighterHudC : public Component {
+public:
+    Ref<GameObject> fighter; ///< carries the status component
+    Ref<GameObject> label;   ///< carries the Text
+    void update() override;
+
+private:
+    std::string shown_;
 };
 
 } // namespace pw
