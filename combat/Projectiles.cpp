@@ -9,6 +9,7 @@
 #include "platform/kit/StatusC.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Joystick.h"
+#include "util/Sound.h"
 
 namespace pw {
 
@@ -48,7 +49,16 @@ void BulletChildGetDamageC::start() {
 void DamageAreaC::onTriggerEnter(Component& other) {
     GameObject& target = other.gameObject();
     if (!target.compareTag("Player") || target.destroyRequested()) return;
-    if (auto* status = target.getComponent<StatusC>()) status->OnDamage(damage, 0);
+    auto* status = target.getComponent<StatusC>();
+    if (!status) return;
+    const Vec3 at = target.transform().position();
+    const Quat facing = target.transform().rotation();
+    const std::string text = status->OnDamage(damage, 0);
+    // The player feels it: the number over the spot and a cry (the player may be gone by now).
+    if (Popup && !text.empty())
+        if (GameObject* popup = world().instantiate(Popup.name, at, facing))
+            if (auto* p = popup->getComponent<DamagePopupC>()) p->damage = text;
+    if (!hurtSound.empty() && !target.destroyRequested()) sound::playOn(target, hurtSound, 1.0f);
 }
 
 void SpecialAttackC::launchAttack(int attackType, Ref<GameObject> point, TemplateRef prefab) {
@@ -112,7 +122,9 @@ PW_REGISTER_COMPONENT(BulletShotC) {
 
 PW_REGISTER_COMPONENT(BulletChildGetDamageC) { type.field("master", &BulletChildGetDamageC::master); }
 
-PW_REGISTER_COMPONENT(DamageAreaC) { type.field("damage", &DamageAreaC::damage); }
+PW_REGISTER_COMPONENT(DamageAreaC) {
+    type.field("damage", &DamageAreaC::damage).field("Popup", &DamageAreaC::Popup).field("hurtSound", &DamageAreaC::hurtSound);
+}
 
 PW_REGISTER_COMPONENT(SpecialAttackC) {
     type.field("attackPrefabs", &SpecialAttackC::attackPrefabs)

@@ -39,6 +39,8 @@ public:
 class DamageAreaC : public Component {
 public:
     int damage = 50;
+    TemplateRef Popup;     ///< the damage pop-up shown over the player, if set
+    std::string hurtSound; ///< played on the player, if set
     void onTriggerEnter(Component& other) override;
 };
 

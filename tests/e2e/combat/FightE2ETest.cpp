@@ -1,6 +1,7 @@
 // "Level1" played headless as a player would: taps on the attack button play the combo's steps,
 // each hit takes health off a training dummy until it falls, the fall gives experience and the
-// dummy stands up again; walking into the bully shows the take-down button, which works.
+// dummy stands up again; walking into the bully shows the take-down button, which works; the
+// nettle patch stings on every step into it.
 
 #include "tests/e2e/game/GameE2E.h"
 
@@ -60,6 +61,18 @@ TEST(FightE2E, WalkingIntoTheBullyOffersTheTakeDownAndItWorks) {
     auto voice = run.eventsMatching({{"type", "sound"}, {"clip", "ohno"}});
     ASSERT_EQ(voice.size(), 1u);
     EXPECT_NEAR(voice[0]["t"].get<double>() - kill["t"].get<double>(), 2.0, 0.05);
+}
+
+TEST(FightE2E, TheNettlePatchHurtsOnEveryStepIntoItNotWhileStandingInIt) {
+    e2e::Game game;
+    // In, a rest inside, out, and in again.
+    e2e::RunResult run = game.play("level1_nettles.jsonl", "Level1");
+    ASSERT_EQ(run.exitCode, 0) << firstError(run);
+    auto hits = run.eventsMatching({{"type", "hit"}, {"target", "Husband"}});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0]["damage"], 25);
+    EXPECT_EQ(hits[1]["health"], 250);
+    EXPECT_EQ(run.eventsMatching({{"type", "sound"}, {"clip", "ohno"}, {"object", "Husband"}}).size(), 2u);
 }
 
 } // namespace
