@@ -4,7 +4,11 @@
 #include "CombatWorld.h"
 
 #include "combat/Projectiles.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Joystick.h"
+
+#include <memory>
 
 namespace pw::test {
 namespace {
@@ -43,6 +47,26 @@ TEST(BulletShot, AWallStopsItWithItsHitEffect) {
     w.step(0.05f);
     EXPECT_FALSE(ref);
     EXPECT_EQ(w.made, std::vector<std::string>{"Spark"});
+}
+
+TEST(BulletShot, InPhysicsAWallStopsItBeforeWhatStandsBehind) {
+    CombatWorld w;
+    auto physics = std::make_unique<PhysicsWorld>(w.world);
+    GameObject& shot = projectile(w, "Player", 30);
+    shot.addComponent<SphereCollider>()->isTrigger = true;
+    Ref<GameObject> ref(shot);
+    GameObject& wall = w.world.createObject("GardenWall");
+    wall.setTag("Wall");
+    wall.transform().setPosition(Vec3(0, 0, 6));
+    wall.addComponent<BoxCollider>()->size = Vec3(4, 4, 0.5f);
+    StatusC& enemy = w.target("Scarecrow", "Enemy");
+    enemy.transform().setPosition(Vec3(0, 0, 9));
+    enemy.gameObject().addComponent<CapsuleCollider>();
+    w.step(0.5f);
+    EXPECT_FALSE(ref) << "the wall at 6 units took the projectile within its first half second";
+    EXPECT_EQ(enemy.health, 100);
+    EXPECT_EQ(w.made, std::vector<std::string>{"Spark"});
+    w.world.clear();
 }
 
 struct Contact {
