@@ -191,6 +191,30 @@ TEST(AttackTrigger, FlinchKnocksBackAndHoldsAttacksButLeavesControl) {
     EXPECT_EQ(w.ofType("attack").size(), 1u) << "the held request is served after the knock-back";
 }
 
+TEST(AttackTrigger, VoicesFollowTheStepsAndTheHurtVoiceNeedsHealth) {
+    struct Case {
+        int health;
+        std::vector<std::string> heard;
+    };
+    for (const Case& tc : {Case{100, {"step0", "step1", "ouch"}}, Case{0, {"step0", "step1"}}}) {
+        CombatWorld w;
+        AttackTriggerC& attack = w.fighter();
+        attack.sound.attackComboVoice = {"step0", "step1", ""};
+        attack.sound.hurtVoice = "ouch";
+        for (float at : {0.0f, 0.3f, 0.6f}) {
+            w.step(at == 0 ? 0.02f : 0.3f);
+            attack.StartHitting();
+        }
+        w.step(0.9f);
+        attack.gameObject().getComponent<StatusC>()->health = tc.health;
+        attack.Flinch(Vec3(1, 0, 0));
+        w.step(0.3f);
+        std::vector<std::string> heard;
+        for (const Json& e : w.ofType("sound")) heard.push_back(e["clip"]);
+        EXPECT_EQ(heard, tc.heard) << "health " << tc.health << ": the third step has no voice, skipped";
+    }
+}
+
 TEST(AttackTrigger, SkillNeedsMoreManaThanItCostsAndNoSilence) {
     struct Case {
         int mana;
