@@ -18,6 +18,12 @@ TEST(FightE2E, ComboTapsTakeATrainingDummyDownAndItStandsUpAgain) {
     ASSERT_EQ(run.exitCode, 0) << firstError(run);
     EXPECT_TRUE(run.errors().empty()) << firstError(run);
 
+    // The husband starts armed with the garden broom from the item table.
+    Json equip = run.first({{"type", "equip"}, {"by", "Husband"}});
+    ASSERT_FALSE(equip.is_null());
+    EXPECT_EQ(equip["item"], "Garden broom");
+    EXPECT_EQ(equip["slot"], "weapon");
+
     // The first three taps play the three steps in order, the next three start over.
     std::vector<int> steps;
     for (const Json& e : run.eventsMatching({{"type", "attack"}, {"by", "Husband"}})) steps.push_back(e["step"].get<int>());
