@@ -311,7 +311,7 @@ void AttackTriggerC::KillEnemyFromBehind() {
         enemy = nullptr;
     }
     if (!enemy) {
-        logInfo("No enemy near enough to take down from behind");
+        logDebug("No enemy near enough to take down from behind");
         return;
     }
     if (auto* capsule = enemy->getComponent<CapsuleCollider>()) capsule->setEnabled(false);
