@@ -235,6 +235,25 @@ TEST(RotateAroundObjectTest, TurnsByItsAnglePerFrameAboutThePlayer) {
     }
 }
 
+TEST(RotateAroundObjectTest, KeepsTurningAboutWhereThePlayerWasOnceThePlayerIsGone) {
+    test::PlayerWorld w;
+    GameObject& player = w.object("Player");
+    player.transform().setPosition({2, 0, 2});
+    GameObject& cam = w.object("Camera");
+    cam.transform().setPosition({2, 3, -3});
+    auto* orbit = cam.addComponent<RotateAroundObject>();
+    orbit->setEnabled(false);
+    // The failure screen: the player dies, and in the same frame the director points the orbit at it.
+    w.world.destroy(player);
+    orbit->player = &player;
+    orbit->setEnabled(true);
+    for (int i = 0; i < 90; ++i) w.world.frame(1.0f / 60);
+    EXPECT_FALSE(orbit->player);
+    const Vec3 offset = cam.transform().position() - Vec3(2, 0, 2);
+    EXPECT_NEAR(std::abs(glm::degrees(std::atan2(-offset.x, -offset.z))), 90, 0.1f);
+    EXPECT_NEAR(glm::length(Vec2(offset.x, offset.z)), 5, 1e-3);
+}
+
 TEST(ViewHelpers, MinimapCentresOnWhatTheFollowCameraFollowsAndHidesWithoutIt) {
     test::PlayerWorld w;
     GameObject& minimap = w.object("MinimapCamera");
