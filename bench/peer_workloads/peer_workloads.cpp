@@ -333,11 +333,15 @@ void w4() {
         s.addComponent<Shooter>()->rng = &rng;
     }
     double build = micros(t0, Clock::now());
-    auto f = run(world);
-    std::printf("{\"wl\": \"w4\", \"build_us\": %.0f, %s, \"spawned\": %ld, \"hits\": %ld, \"expired\": %ld, \"live\": %d, "
-                "\"max_rss_kb\": %ld}\n",
-                build, frameFields(f).c_str(), ShotCounts::spawned, ShotCounts::hits, ShotCounts::expired, physics.objectCount(),
-                maxRssKb());
+    std::vector<double> steps;
+    auto f = run(world, [&] { steps.push_back(physics.lastStepMicros()); });
+    steps.erase(steps.begin(), steps.begin() + kWarmup);
+    Stats ps = stats(steps);
+    // The counts cover the warm-up frames too: everything fired since the field was set up.
+    std::printf("{\"wl\": \"w4\", \"build_us\": %.0f, %s, \"phys_mean_us\": %.1f, \"spawned\": %ld, \"hits\": %ld, "
+                "\"expired\": %ld, \"live\": %d, \"max_rss_kb\": %ld}\n",
+                build, frameFields(f).c_str(), ps.mean, ShotCounts::spawned, ShotCounts::hits, ShotCounts::expired,
+                physics.objectCount(), maxRssKb());
 }
 
 } // namespace

@@ -151,6 +151,10 @@ Impl::Impl(PhysicsWorld& o, World& w, const PhysicsSettings& s) : owner(o), worl
     dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
+    // Objects that move every step (characters, projectiles) leave their broadphase box every
+    // step. Put back near where they were rather than from the top of the tree: a moved object is
+    // still close to its old neighbours, and the walk from the root was most of a busy step.
+    broadphase->m_sets[0].m_lkhd = 1;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(settings.gravity));
