@@ -470,7 +470,7 @@ void Impl::applyBodySettings(PhysObj& o, bool force) {
     }
 }
 
-void Impl::setFromTransform(PhysObj& o, bool teleport) {
+void Impl::setFromTransform(PhysObj& o, bool teleport, bool stepFollows) {
     const Transform& t = o.object->transform();
     Quat r = t.rotation();
     btTransform x(toBt(r), toBt(t.position() + r * o.offset));
@@ -481,6 +481,9 @@ void Impl::setFromTransform(PhysObj& o, bool teleport) {
         if (teleport) b->setCenterOfMassTransform(x);
         b->activate(true);
     }
+    // Bullet's step updates the box of every active object before it looks for pairs: doing it
+    // here as well would walk the broadphase twice for each object moved by its transform.
+    if (stepFollows && o.co->isActive()) return;
     if (o.co->getBroadphaseHandle()) dynamics->updateSingleAabb(o.co.get());
 }
 
@@ -540,7 +543,7 @@ void Impl::syncTransforms() {
                     o->mobile = true; // moved by its transform from now on: a kinematic collider
                     refresh = true;
                 }
-                setFromTransform(*o, o->dynamic);
+                setFromTransform(*o, o->dynamic, true);
             }
             if (o->foreignParts && !syncParts(*o)) {
                 rescaled.emplace_back(object);

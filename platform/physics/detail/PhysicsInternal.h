@@ -140,7 +140,8 @@ struct Impl {
     void addToWorld(PhysObj& o);
     void removeFromWorld(PhysObj& o);
     void applyBodySettings(PhysObj& o, bool force);
-    void setFromTransform(PhysObj& o, bool teleport);
+    /// `stepFollows`: a step runs next, whose own pass refreshes the broadphase box of an active object.
+    void setFromTransform(PhysObj& o, bool teleport, bool stepFollows = false);
 
     // The step ------------------------------------------------------------------------------
     void step(float dt);
