@@ -14,9 +14,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -164,6 +168,8 @@ public:
     }
 };
 
+PW_REGISTER_COMPONENT_NAMED(Projectile, "W4Projectile") { type.field("velocity", &Projectile::velocity).field("life", &Projectile::life); }
+
 /// Fires one projectile a physics step, from the "Projectile" template, in a seeded direction.
 class Shooter : public Component {
 public:
@@ -302,15 +308,20 @@ void w4() {
     PhysicsWorld physics(world);
     std::mt19937 rng(4);
     std::uniform_real_distribution<float> unit(0, 1), across(-27, 27);
-    world.setTemplateFactory([](World& w, std::string_view name, Transform* parent) -> GameObject* {
-        if (name != "Projectile") return nullptr;
-        GameObject& o = w.createObject("Projectile", parent);
-        auto* sphere = o.addComponent<SphereCollider>();
-        sphere->radius = 0.2f;
-        sphere->isTrigger = true;
-        o.addComponent<Projectile>();
-        return &o;
-    });
+    // The projectile is a template file, built the way a scene's spawner builds it.
+    char dir[] = "/tmp/pw-w4-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::fprintf(stderr, "w4: cannot make a scratch directory\n");
+        _exit(1);
+    }
+    const std::filesystem::path scenes = dir;
+    std::filesystem::create_directories(scenes / "templates");
+    std::ofstream(scenes / "build.json") << R"({"scenes": []})";
+    std::ofstream(scenes / "templates" / "Projectile.json")
+        << R"({"name": "Projectile", "components": [{"type": "SphereCollider", "fields": {"radius": 0.2, "isTrigger": true}},
+                                                    {"type": "W4Projectile", "fields": {"life": 2}}]})";
+    SceneLibrary library(scenes);
+    world.setTemplateFactory([&](World& w, std::string_view name, Transform* parent) { return library.instantiate(w, name, parent); });
     GameObject& floor = world.createObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>()->size = {60, 1, 60};
@@ -342,6 +353,7 @@ void w4() {
                 "\"expired\": %ld, \"live\": %d, \"max_rss_kb\": %ld}\n",
                 build, frameFields(f).c_str(), ps.mean, ShotCounts::spawned, ShotCounts::hits, ShotCounts::expired,
                 physics.objectCount(), maxRssKb());
+    std::filesystem::remove_all(scenes);
 }
 
 } // namespace

@@ -46,13 +46,13 @@ struct AnimFixture : ::testing::Test {
 
 TEST_F(AnimFixture, AnAttackStepPlaysAtOnceEndsTheJumpAndGivesItsLength) {
     GameObject* model = nullptr;
+    world.beginBatch(); // as a scene is built: the awakes run once the fields are set
     GameObject& root = character(model);
     auto* animator = model->addComponent<Animator>();
     auto* mecanim = root.addComponent<PlayerMecanimAnimationC>();
     mecanim->controller = "Character";
     mecanim->speedParameter = "Vertical";
-    // Created in code, the awake has run already: the scene's way runs it after the fields are read.
-    mecanim->awake();
+    world.endBatch();
     EXPECT_EQ(mecanim->animator.get(), animator) << "found below the root";
     world.frame(kDt);
     animator->setBool("jump", true);
@@ -76,14 +76,14 @@ TEST_F(AnimFixture, AnAttackStepPlaysAtOnceEndsTheJumpAndGivesItsLength) {
 
 TEST_F(AnimFixture, TheClipPathPlaysIdleWalkAndRunByGroundSpeedAndTheHurtClipOnTop) {
     GameObject* model = nullptr;
+    world.beginBatch();
     GameObject& root = character(model);
     auto* clips = model->addComponent<ClipAnimation>();
     clips->clipSet = "CharacterClips";
     clips->playAutomatically = false;
-    clips->awake();
     auto* anim = root.addComponent<PlayerAnimationC>();
     anim->run = "Walk with carbine aimed"; // the clip set's third locomotion clip stands in for a run
-    anim->awake();
+    world.endBatch();
     ASSERT_EQ(anim->clipAnimation.get(), clips);
     struct Case {
         float speed;
