@@ -345,14 +345,17 @@ void w4() {
     }
     double build = micros(t0, Clock::now());
     std::vector<double> steps;
-    auto f = run(world, [&] { steps.push_back(physics.lastStepMicros()); });
+    long spawned = 0, hits = 0, expired = 0; // at the end of the warm-up: the counts cover the measured frames
+    auto f = run(world, [&] {
+        steps.push_back(physics.lastStepMicros());
+        if (steps.size() == std::size_t(kWarmup)) spawned = ShotCounts::spawned, hits = ShotCounts::hits, expired = ShotCounts::expired;
+    });
     steps.erase(steps.begin(), steps.begin() + kWarmup);
     Stats ps = stats(steps);
-    // The counts cover the warm-up frames too: everything fired since the field was set up.
     std::printf("{\"wl\": \"w4\", \"build_us\": %.0f, %s, \"phys_mean_us\": %.1f, \"spawned\": %ld, \"hits\": %ld, "
                 "\"expired\": %ld, \"live\": %d, \"max_rss_kb\": %ld}\n",
-                build, frameFields(f).c_str(), ps.mean, ShotCounts::spawned, ShotCounts::hits, ShotCounts::expired,
-                physics.objectCount(), maxRssKb());
+                build, frameFields(f).c_str(), ps.mean, ShotCounts::spawned - spawned, ShotCounts::hits - hits,
+                ShotCounts::expired - expired, physics.objectCount(), maxRssKb());
     std::filesystem::remove_all(scenes);
 }
 
