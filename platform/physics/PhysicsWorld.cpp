@@ -182,6 +182,7 @@ Impl::~Impl() {
             removeFromWorld(*o);
         }
     objects.clear();
+    synced.clear();
 }
 
 std::uint64_t Impl::versionOf(const GameObject& object) {
@@ -283,6 +284,10 @@ void Impl::removeObjects(GameObject& object) {
         }
         for (Collider* c : o->colliders) c->obj_ = nullptr;
         removeFromWorld(*o);
+        PhysObj* last = synced.back();
+        last->syncIndex = o->syncIndex;
+        synced[o->syncIndex] = last;
+        synced.pop_back();
     }
     objects.erase(it);
 }
@@ -312,7 +317,11 @@ void Impl::rebuild(GameObject& object) {
         if (auto o = makeObj(object, rb, std::move(solids))) list.push_back(std::move(o));
     for (Collider* c : alone)
         if (auto o = makeObj(object, nullptr, {c})) list.push_back(std::move(o));
-    for (auto& o : list) addToWorld(*o);
+    for (auto& o : list) {
+        o->syncIndex = synced.size();
+        synced.push_back(o.get());
+        addToWorld(*o);
+    }
     if (list.empty()) objects.erase(&object);
 }
 
@@ -524,33 +533,35 @@ bool Impl::syncParts(PhysObj& o) {
 
 void Impl::syncTransforms() {
     std::vector<Ref<GameObject>> rescaled;
-    for (auto& [object, list] : objects) {
-        std::uint64_t v = versionOf(*object);
-        for (auto& o : list) {
-            if (o->rb) applyBodySettings(*o, false);
-            bool refresh = false;
-            if (object->layer() != o->layer) {
-                o->layer = object->layer();
+    auto remake = [&](GameObject* object) {
+        if (std::find(rescaled.begin(), rescaled.end(), Ref<GameObject>(object)) == rescaled.end()) rescaled.emplace_back(object);
+    };
+    // One flat pass: the map's buckets cost a cache miss an object in a busy scene.
+    for (PhysObj* o : synced) {
+        GameObject* object = o->object;
+        if (o->rb) applyBodySettings(*o, false);
+        bool refresh = false;
+        if (object->layer() != o->layer) {
+            o->layer = object->layer();
+            refresh = true;
+        }
+        if (std::uint64_t v = versionOf(*object); v != o->syncedVersion) {
+            o->syncedVersion = v;
+            if (glm::length(object->transform().lossyScale() - o->scale) > 1e-4f) {
+                remake(object); // its shapes are made again after the pass
+                continue;
+            }
+            if (!o->mobile) {
+                o->mobile = true; // moved by its transform from now on: a kinematic collider
                 refresh = true;
             }
-            if (v != o->syncedVersion) {
-                o->syncedVersion = v;
-                if (glm::length(object->transform().lossyScale() - o->scale) > 1e-4f) {
-                    rescaled.emplace_back(object);
-                    break;
-                }
-                if (!o->mobile) {
-                    o->mobile = true; // moved by its transform from now on: a kinematic collider
-                    refresh = true;
-                }
-                setFromTransform(*o, o->dynamic, true);
-            }
-            if (o->foreignParts && !syncParts(*o)) {
-                rescaled.emplace_back(object);
-                break;
-            }
-            if (refresh) refreshPairs(*o);
+            setFromTransform(*o, o->dynamic, true);
         }
+        if (o->foreignParts && !syncParts(*o)) {
+            remake(object);
+            continue;
+        }
+        if (refresh) refreshPairs(*o);
     }
     for (auto& ref : rescaled)
         if (GameObject* g = ref.get()) rebuild(*g);
