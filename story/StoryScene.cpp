@@ -81,6 +81,8 @@ void StoryScene::startShot() {
         logDebug("story: shot {} looks at {}", scene, look->name());
         if (camera) camera->transform().lookAt(look->transform().position());
     }
+    // A shot without words of its own keeps the last statement; with none yet the panel stays away.
+    if (Image* image = panel.get()) image->gameObject().setActive(hasStatement(scene) || (label_ && !label_->text.empty()));
     world().events().emit("story_shot", {{"shot", scene}, {"time", s->time}});
     startSequence(nextText());
     startSequence(waitForNext(s->time));

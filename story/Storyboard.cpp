@@ -85,7 +85,7 @@ Sequence Storyboard::wait() {
 
 void Storyboard::sceneChange() {
     if (scene >= int(allScenes.size())) {
-        logInfo("Storyboard: all {} scenes have played", allScenes.size());
+        logDebug("Storyboard: all {} scenes have played; the trailer ends", allScenes.size());
         endTrailer();
         return;
     }

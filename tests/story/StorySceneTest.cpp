@@ -211,3 +211,13 @@ TEST_F(Story, DayNightCycleDimsTheDaylightAndBringsItBack) {
     frames(115, 0.02f);
     EXPECT_NEAR(sun->intensity, 1.0f, 1e-4f);
 }
+
+TEST_F(Story, APanelWithNothingToSayStaysAway) {
+    build(6); // shot 8 has no statement of its own
+    frames(5, 0.02f);
+    EXPECT_FALSE(story->panel->gameObject().activeSelf());
+    world.clear();
+    build(0);
+    frames(5, 0.02f);
+    EXPECT_TRUE(story->panel->gameObject().activeSelf());
+}
