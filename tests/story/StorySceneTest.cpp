@@ -160,8 +160,9 @@ TEST_F(Story, TheCameraDriftsATenthOfAUnitPerFrameExceptInShotSix) {
 TEST_F(Story, SkipLeavesOnceForTheTown) {
     build(0);
     frames(30, 0.02f);
-    story->skipStory();
-    story->skipStory();
+    // Two taps in one frame (the button's call, then the same again before the load applies).
+    story->invoke("skipStory", 0);
+    story->invoke("skipStory", 0);
     frames(2, 0.02f);
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Loading"}));
     EXPECT_EQ(store().getString("Scene"), "MainScene");
