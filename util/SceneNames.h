@@ -18,4 +18,7 @@ inline constexpr const char* kStory = "story";
 /// The adventure's trailer, opened from the mode selection.
 inline constexpr const char* kStoryboard = "Storyboard";
 
+/// The career's vehicle yard: the chosen vehicle driven before the level map.
+inline constexpr const char* kInAppPurchase = "InAppPurchase";
+
 } // namespace pw::scenes
