@@ -1,7 +1,7 @@
 // The adventure's way in, headless, through the buttons a player taps: the main menu's Adventure,
 // the mode selection, career through the chosen vehicle's yard to the level map, a locked level
 // opened by a rewarded video and the loading screen asking for the town; free mode through the
-// loading screen to the story, which hands on to the town.
+// loading screen to the story, which hands on to the town; the trailer and back.
 
 #include "platform/store/Store.h"
 #include "tests/e2e/E2ESupport.h"
@@ -141,6 +141,24 @@ TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
                                             "ModeSelect", "MainMenu"));
     EXPECT_TRUE(r.writes("FreeMode") == (std::vector<Json>{0, 0, 0}));
     EXPECT_TRUE(r.eventsOf("error").empty());
+}
+
+TEST_F(CareerE2E, TheTrailerFromTheMainMenuPlaysToItsEndAndReturnsToTheModeSelection) {
+    RunResult r = play(std::string(kToModeSelect) + R"({"click": "trailer"}
+{"until": {"type": "scene", "name": "Storyboard"}, "timeout": 3}
+{"until": {"type": "storyboard_end"}, "timeout": 60}
+{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
+{"frames": 2}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Storyboard", "ModeSelect"));
+    std::vector<int> scenes;
+    for (const Json& e : r.eventsOf("storyboard_scene")) scenes.push_back(e["scene"].get<int>());
+    EXPECT_THAT(scenes, ElementsAre(0, 1, 2));
+    EXPECT_EQ(r.first({{"type", "storyboard_end"}})["played"], 3);
+    EXPECT_TRUE(r.errors().empty()) << r.errors().front();
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// The adventure's opening story played from a stored level, its skip button, and the trailer
-// reached from the main menu, headless.
+// The adventure's opening story played from a stored level, and its skip button, headless.
 
 #include "tests/e2e/E2ESupport.h"
 
@@ -91,30 +90,6 @@ TEST_F(StoryE2E, SkipLeavesForTheTownAtOnce) {
     EXPECT_THAT(r.writes("Scene"), ElementsAre("MainScene"));
     EXPECT_TRUE(r.first({{"type", "story_end"}})["skipped"].get<bool>());
     expectOnlyTheTownMissing(r);
-}
-
-TEST_F(StoryE2E, TheTrailerFromTheMainMenuPlaysToItsEndAndReturnsToTheModeSelection) {
-    RunResult r = play("", R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
-{"press": "mainmenu.ConsentYes"}
-{"frames": 2}
-{"click": "adventure"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"click": "trailer"}
-{"until": {"type": "scene", "name": "Storyboard"}, "timeout": 3}
-{"until": {"type": "storyboard_end"}, "timeout": 60}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"quit": true}
-)");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Storyboard", "ModeSelect"));
-    std::vector<int> scenes;
-    for (const Json& e : r.eventsOf("storyboard_scene")) scenes.push_back(e["scene"].get<int>());
-    EXPECT_THAT(scenes, ElementsAre(0, 1, 2));
-    EXPECT_EQ(r.first({{"type", "storyboard_end"}})["played"], 3);
-    EXPECT_TRUE(r.errors().empty()) << r.errors().front();
-    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 } // namespace
