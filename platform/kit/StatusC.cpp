@@ -8,6 +8,8 @@
 #include "platform/kit/CombatRules.h"
 #include "platform/store/Store.h"
 
+#include <algorithm>
+
 namespace pw {
 
 int StatusC::effectiveness(int element) const {
@@ -19,6 +21,7 @@ std::string StatusC::applyHit(int amount, int defenceValue, int element) {
     kit::HitOutcome hit = kit::resolveHit(dead, dodge, amount, defenceValue, effectiveness(element));
     if (hit.ignored || hit.evaded) return hit.text;
     health -= hit.damage;
+    world().events().emit("hit", {{"target", gameObject().name()}, {"damage", hit.damage}, {"health", std::max(health, 0)}});
     if (health <= 0) {
         health = 0;
         dead = true;
@@ -36,6 +39,7 @@ void StatusC::Death() {
     const bool isPlayer = self.compareTag("Player");
     Vec3 at = transform().position();
     Quat facing = transform().rotation();
+    world().events().emit("death", {{"object", self.name()}, {"tag", self.tag()}});
     world().destroy(self);
     if (!deathBody) {
         logWarning("This Object didn't assign the Death Body");

@@ -1,0 +1,91 @@
+#include "characters/bully2.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+
+namespace pw {
+
+void bully2::start() {
+    if (!m_Animator) m_Animator = gameObject().getComponentInChildren<Animator>();
+    if (!m_Agent) m_Agent = getComponent<NavAgent>();
+}
+
+Animator* bully2::controller() const {
+    if (Animator* a = m_Animator.get()) return a;
+    return getComponent<Animator>();
+}
+
+void bully2::update() {
+    if (!running) return;
+    GameObject* target = Target.get();
+    if (!target) return;
+    const Vec3 at = target->transform().position();
+    if (NavAgent* agent = m_Agent.get(); agent && agent->isActiveAndEnabled()) {
+        (void)agent->setDestination(at);
+        const Vec3 here = transform().position();
+        if (glm::length(Vec3(at.x - here.x, 0, at.z - here.z)) > 1e-4f) transform().lookAt({at.x, here.y, at.z});
+    }
+    if (glm::distance(transform().position(), at) <= kArriveDistance) {
+        if (Animator* a = controller()) a->setBool("run", false);
+        running = false;
+    }
+}
+
+int bully2::carouselPosition() {
+    const StaticRecord* record = StaticRecords::find("gameplay");
+    if (!record) return 0;
+    const Json fields = record->read();
+    auto it = fields.find("count");
+    return it != fields.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+GameObject* bully2::chosenButton() const {
+    const int position = carouselPosition();
+    if (position < 0 || position >= int(Push2.size())) {
+        logWarning("bully2 on '{}': no Push2 button for vehicle {} (the list has {})", gameObject().name(), position,
+                   Push2.size());
+        return nullptr;
+    }
+    return Push2[std::size_t(position)].get();
+}
+
+void bully2::onTriggerEnter(Component& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    if (GameObject* button = chosenButton()) button->setActive(true);
+}
+
+void bully2::onTriggerExit(Component& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    if (GameObject* button = chosenButton()) button->setActive(false);
+}
+
+void bully2::RunAway() {
+    if (Animator* a = controller()) {
+        a->setBool("anger", false);
+        a->setBool("run", true);
+    }
+    if (NavAgent* agent = m_Agent.get()) agent->setEnabled(true);
+    running = true;
+}
+
+void bully2::gotCought() {
+    running = false;
+    if (NavAgent* agent = m_Agent.get()) agent->setEnabled(false);
+    if (Animator* a = controller()) a->play("Hit");
+}
+
+PW_REGISTER_COMPONENT(bully2) {
+    type.field("Target", &bully2::Target)
+        .field("Push2", &bully2::Push2)
+        .field("m_Animator", &bully2::m_Animator)
+        .field("m_Agent", &bully2::m_Agent)
+        .field("running", &bully2::running)
+        .op("RunAway", &bully2::RunAway)
+        .op("gotCought", &bully2::gotCought);
+}
+
+} // namespace pw

@@ -1,0 +1,60 @@
+#pragma once
+// The fighting ground's helpers: a training target that stands up again a while after it is
+// knocked down, the floating damage number over a hit, and the prompt that offers the kill from
+// behind when the player bumps into an enemy of that kind.
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+
+#include <string>
+
+namespace pw {
+
+/// On a knocked-down training target (a death body): after `delay` seconds a fresh target from
+/// `dummy` stands where it lies, and the fallen one goes.
+class TrainingDummyC : public Component {
+public:
+    TemplateRef dummy;
+    float delay = 3;
+    void start() override;
+    void standUp();
+};
+
+/// Draws the text of the damage pop-up on the same object over the hit point, rising as it fades.
+class DamageNumberC : public Component {
+public:
+    float riseSpeed = 1.2f; ///< units per second upwards
+    float fontSize = 30;
+    Color color{1, 0.85f, 0.2f, 1};
+    void start() override;
+    void onGUI() override;
+
+private:
+    double born_ = 0;
+};
+
+/// On the player: bumping into an "Enemy2" registers it for the kill from behind and shows the
+/// kill button.
+class KillPromptC : public Component {
+public:
+    Ref<GameObject> m_KillButton;
+    void onControllerColliderHit(const ControllerHit& hit) override;
+    void onTriggerEnter(Component& other) override;
+
+private:
+    void offer(GameObject& enemy);
+};
+
+/// The fighter's line on the screen: level, health and experience, refreshed when they change.
+class FighterHudC : public Component {
+public:
+    Ref<GameObject> fighter; ///< carries the status component
+    Ref<GameObject> label;   ///< carries the Text
+    void update() override;
+
+private:
+    std::string shown_;
+};
+
+} // namespace pw
