@@ -1,6 +1,6 @@
 // The adventure's way in, headless, through the buttons a player taps: the main menu's Adventure,
 // the mode selection, career, the level map, a locked level opened by a rewarded video, and the
-// loading screen that says the town is not built yet and leads back to the menu.
+// loading screen that opens the town.
 
 #include "tests/e2e/E2ESupport.h"
 
@@ -40,14 +40,12 @@ TEST_F(CareerE2E, LockedLevelOpenedByAVideoStartsThroughTheLoadingScreen) {
 {"until": {"type": "panel", "name": "watchvideopanel", "active": true}, "timeout": 1}
 {"click": "videoYes"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 10}
-{"until": {"type": "panel", "name": "missingPanel", "active": true}, "timeout": 5}
-{"click": "missingBack"}
-{"until": {"type": "scene", "name": "MainMenu"}, "timeout": 3}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"frames": 2}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "Loading", "MainMenu"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0));
     EXPECT_THAT(r.writes("Level"), ElementsAre(3));
     std::vector<Json> stored = r.writes("Scene");
@@ -56,8 +54,7 @@ TEST_F(CareerE2E, LockedLevelOpenedByAVideoStartsThroughTheLoadingScreen) {
     EXPECT_EQ(stored[1], "MainScene");
     EXPECT_THAT(r.adPlacements("rewarded"), ElementsAre(3));
     EXPECT_THAT(r.adPlacements("rewarded_completed"), ElementsAre(3));
-    // The only errors are about the town, which is not in the build list yet.
-    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
+    EXPECT_TRUE(r.errors().empty());
 }
 
 TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
