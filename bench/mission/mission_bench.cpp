@@ -1,94 +1,32 @@
-// The mission scene's figures: loading "CrazyLevelScene" (target 40 ms) and one headless frame of
-// the running mission (target 0.3 ms median), with the services the app creates.
+// The mission scene's figures: loading "CrazyLevelScene" and the town "MainScene" (target 40 ms
+// each) and one headless frame of the running mission (target 0.3 ms median), with the services
+// the app creates.
 
-#include "platform/ads/HouseAdProvider.h"
-#include "platform/anim/AnimationSystem.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/core/Log.h"
-#include "platform/core/Registry.h"
-#include "platform/core/World.h"
-#include "platform/input/Input.h"
-#include "platform/nav/NavMesh.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/store/Store.h"
-#include "platform/ui/Ui.h"
+#include "bench/mission/SceneRig.h"
 #include "shell/GameManagerMaster.h"
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
+#include <string>
 
 namespace pw {
 namespace {
 
-namespace fs = std::filesystem;
+using MissionRig = bench::SceneRig;
 
-/// The app's services around one World, a store in a scratch directory.
-struct MissionRig {
-    explicit MissionRig(int storedLevel) {
-        Log::setEchoToStderr(false);
-        StaticRecords::resetAll();
-        dir = fs::temp_directory_path() / fmt::format("pw-mission-bench-{}", getpid());
-        fs::remove_all(dir);
-        store = Store::open(dir);
-        store->setInt("Level", storedLevel);
-        world.services().provide(store.get());
-        input = std::make_unique<Input>(world);
-        ui = std::make_unique<Ui>(world);
-        ads = std::make_unique<HouseAdProvider>(world);
-        AudioSettings a;
-        a.directory = PELLWORTH_SOURCE_DIR "/assets/audio";
-        audio = std::make_unique<AudioSystem>(world, a);
-        AnimationSettings n;
-        n.directory = PELLWORTH_SOURCE_DIR "/assets/anim";
-        animation = std::make_unique<AnimationSystem>(world, n);
-        physics = std::make_unique<PhysicsWorld>(world);
-        nav = std::make_unique<NavMesh>(world, NavSettings{});
-        scenes = std::make_unique<SceneManager>(world, PELLWORTH_SOURCE_DIR "/scenes");
-    }
-    ~MissionRig() {
-        scenes.reset();
-        world.clear();
-        nav.reset();
-        physics.reset();
-        animation.reset();
-        audio.reset();
-        ads.reset();
-        ui.reset();
-        input.reset();
-        store.reset();
-        fs::remove_all(dir);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(1.0f / 60);
-    }
-
-    fs::path dir;
-    World world;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Input> input;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<NavMesh> nav;
-    std::unique_ptr<Ui> ui;
-    std::unique_ptr<HouseAdProvider> ads;
-    std::unique_ptr<AudioSystem> audio;
-    std::unique_ptr<AnimationSystem> animation;
-    std::unique_ptr<SceneManager> scenes;
-};
-
-void BM_LoadCrazyLevelScene(benchmark::State& state) {
+/// Loading a scene over the one before (itself): parse, check, unload, build.
+void loadScene(benchmark::State& state, const std::string& scene) {
     MissionRig rig(0);
     for (auto _ : state) {
-        if (!rig.scenes->loadScene("CrazyLevelScene")) state.SkipWithError("CrazyLevelScene does not load");
+        if (!rig.scenes->loadScene(scene)) state.SkipWithError((scene + " does not load").c_str());
         benchmark::DoNotOptimize(rig.world.objectCount());
     }
     state.counters["objects"] = double(rig.world.objectCount());
 }
+void BM_LoadCrazyLevelScene(benchmark::State& state) { loadScene(state, "CrazyLevelScene"); }
+void BM_LoadMainScene(benchmark::State& state) { loadScene(state, "MainScene"); }
 BENCHMARK(BM_LoadCrazyLevelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadMainScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 /// One frame of a mission in play: set up, start popup dismissed, time running.
 void BM_MissionFrame(benchmark::State& state) {
