@@ -46,8 +46,8 @@ void Modes::playCareerMode() {
         store->setInt(keys::FreeMode, 0);
     }
     logDebug("Career Mode");
-    // The vehicle yard before the map comes with the career's own scene; the map opens directly.
-    loadNow(world(), scenes::kLevelMap);
+    // The chosen vehicle's yard first; the level map lies beyond it.
+    loadNow(world(), scenes::kInAppPurchase);
 }
 
 void Modes::playFreeMode() {

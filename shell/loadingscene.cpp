@@ -62,6 +62,7 @@ Sequence loadingscene::load() {
         logError("loadingscene: no scene manager to load {}", levelName);
         co_return;
     }
+    world().events().emit("loading", {{"scene", levelName}});
     std::shared_ptr<SceneLoadOperation> op = scenes->loadSceneAsync(levelName);
     if (!op) { // the scene manager said why; the player is offered the way back
         showMissing();

@@ -14,4 +14,7 @@ inline constexpr const char* kLevelMap = "LevelMap";
 /// The adventure's town, opened by the loading screen for a career level.
 inline constexpr const char* kMainScene = "MainScene";
 
+/// The career's vehicle yard: the chosen vehicle driven before the level map.
+inline constexpr const char* kInAppPurchase = "InAppPurchase";
+
 } // namespace pw::scenes

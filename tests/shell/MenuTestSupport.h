@@ -35,8 +35,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "scenes");
         // Build index 0 and 1 are tiny stand-ins: the tests look at which load is asked for.
-        write("scenes/build.json", R"({"scenes": ["MainMenu", "VehicleSelection", "CrazyLevelScene", "story", "MainScene", "Level1", "Loading", "ModeSelect", "LevelMap"]})");
-        for (const char* name : {"MainMenu", "VehicleSelection", "CrazyLevelScene", "story", "MainScene", "Level1", "Loading", "ModeSelect", "LevelMap"})
+        write("scenes/build.json", R"({"scenes": ["MainMenu", "VehicleSelection", "CrazyLevelScene", "story", "MainScene", "Level1", "Loading", "ModeSelect", "LevelMap", "InAppPurchase"]})");
+        for (const char* name : {"MainMenu", "VehicleSelection", "CrazyLevelScene", "story", "MainScene", "Level1", "Loading", "ModeSelect", "LevelMap", "InAppPurchase"})
             write(fmt::format("scenes/{}.json", name), R"({"objects": [{"id": "marker", "name": "Marker"}]})");
         store_ = Store::open(dir_ / "data", &world.events());
         ASSERT_TRUE(store_);

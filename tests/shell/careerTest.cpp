@@ -191,5 +191,6 @@ TEST_F(Career, ModeSelectionLockAndModes) {
     modes->playCareerMode();
     frames(1);
     EXPECT_EQ(store().getInt("FreeMode"), 0);
-    EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Loading", "LevelMap"}));
+    // Career goes through the chosen vehicle's yard before the level map.
+    EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Loading", "InAppPurchase"}));
 }

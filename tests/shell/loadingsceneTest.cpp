@@ -68,6 +68,9 @@ TEST_F(Loading, OpensTheSceneNamedByTheStore) {
         open("Level1");
         frames(3);
         EXPECT_EQ(loadedScenes(), std::vector<std::string>{expected});
+        std::vector<Json> asked = eventsOf("loading");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0]["scene"], expected);
     }
 }
 

@@ -1,7 +1,9 @@
 // The adventure's way in, headless, through the buttons a player taps: the main menu's Adventure,
-// the mode selection, career, the level map, a locked level opened by a rewarded video, and the
-// loading screen that opens the town.
+// the mode selection, career through the chosen vehicle's yard to the level map, a locked level
+// opened by a rewarded video and the loading screen opening the town; free mode straight to the
+// loading screen asking for the story.
 
+#include "platform/store/Store.h"
 #include "tests/e2e/E2ESupport.h"
 
 #include <gmock/gmock.h>
@@ -26,26 +28,46 @@ protected:
     e2e::ScratchDir dir_{"career"};
 };
 
-TEST_F(CareerE2E, LockedLevelOpenedByAVideoStartsThroughTheLoadingScreen) {
-    RunResult r = play(R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
+/// The main menu's consent question answered and the mode selection opened.
+constexpr const char* kToModeSelect = R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
 {"press": "mainmenu.ConsentYes"}
 {"frames": 2}
 {"click": "adventure"}
 {"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
 {"frames": 2}
-{"click": "career"}
+)";
+
+/// From the mode selection: career, into the vehicle yard.
+constexpr const char* kIntoTheYard = R"({"click": "career"}
+{"until": {"type": "scene", "name": "InAppPurchase"}, "timeout": 3}
+{"frames": 2}
+)";
+/// The back key held, the menu's exit question declined, and Adventure again.
+constexpr const char* kBackKeyThenAdventure = R"({"key": "Escape", "hold": 0.5}
+{"frames": 5}
+{"click": "exitNo"}
+{"click": "adventure"}
+{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
+{"frames": 2}
+)";
+
+TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
+    RunResult r = play(std::string(kToModeSelect) + kIntoTheYard + R"({"joystick": [0.0, 1.0], "hold": 2.0}
+{"joystick": [0.0, -1.0], "hold": 1.0}
+{"click": "levelMap"}
 {"until": {"type": "scene", "name": "LevelMap"}, "timeout": 3}
 {"frames": 2}
 {"click": "level3"}
 {"until": {"type": "panel", "name": "watchvideopanel", "active": true}, "timeout": 1}
 {"click": "videoYes"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 10}
+{"until": {"type": "loading", "scene": "MainScene"}, "timeout": 5}
 {"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"frames": 2}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "Loading", "MainScene"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0));
     EXPECT_THAT(r.writes("Level"), ElementsAre(3));
     std::vector<Json> stored = r.writes("Scene");
@@ -54,25 +76,48 @@ TEST_F(CareerE2E, LockedLevelOpenedByAVideoStartsThroughTheLoadingScreen) {
     EXPECT_EQ(stored[1], "MainScene");
     EXPECT_THAT(r.adPlacements("rewarded"), ElementsAre(3));
     EXPECT_THAT(r.adPlacements("rewarded_completed"), ElementsAre(3));
+    // The stick drove the family car (the selection screen's first choice) across the yard, and
+    // the engine was heard.
+    std::vector<Json> drives = r.eventsOf("yard_drive");
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(drives[0]["vehicle"], "FamilyCar");
+    bool engine = false;
+    for (auto& e : r.eventsOf("sound")) engine = engine || e.value("clip", "") == "car_engine";
+    EXPECT_TRUE(engine);
     EXPECT_TRUE(r.errors().empty());
 }
 
+TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStory) {
+    {
+        auto store = Store::open(dir_.data());
+        store->setInt("Quest", 9);
+        store->commit();
+    }
+    RunResult r = play(std::string(kToModeSelect) + R"({"click": "freeMode"}
+{"until": {"type": "scene", "name": "Loading"}, "timeout": 3}
+{"until": {"type": "loading", "scene": "story"}, "timeout": 5}
+{"frames": 2}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading"));
+    EXPECT_THAT(r.writes("FreeModeLock"), ElementsAre("unlocked"));
+    EXPECT_THAT(r.writes("FreeMode"), ElementsAre(1));
+    EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene"));
+    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("story"), std::string::npos) << e.dump();
+}
+
 TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
-    RunResult r = play(R"({"until": {"type": "panel", "name": "consentPanel", "active": true}, "timeout": 1}
-{"press": "mainmenu.ConsentYes"}
-{"frames": 2}
-{"click": "adventure"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"frames": 2}
-{"click": "lockImage"}
+    const std::string yard = kIntoTheYard, back = kBackKeyThenAdventure;
+    RunResult r = play(std::string(kToModeSelect) + R"({"click": "lockImage"}
 {"until": {"type": "panel", "name": "cnvFreeMode", "active": true}, "timeout": 1}
 {"click": "freeOk"}
-{"click": "career"}
+)" + yard + R"({"click": "levelMap"}
 {"until": {"type": "scene", "name": "LevelMap"}, "timeout": 3}
 {"frames": 2}
-{"key": "Escape", "hold": 0.5}
-{"frames": 5}
-{"click": "exitNo"}
+)" + back + yard + back + yard + R"({"click": "mainMenu"}
+{"until": {"type": "scene", "name": "MainMenu"}, "timeout": 3}
+{"frames": 2}
 {"click": "adventure"}
 {"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
 {"frames": 2}
@@ -82,8 +127,10 @@ TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The back key held over many frames goes back once; the lock keeps a fresh player out of free mode.
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "LevelMap", "MainMenu", "ModeSelect", "MainMenu"));
-    EXPECT_TRUE(r.writes("FreeMode") == std::vector<Json>{0});
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "MainMenu", "ModeSelect",
+                                            "InAppPurchase", "MainMenu", "ModeSelect", "InAppPurchase", "MainMenu",
+                                            "ModeSelect", "MainMenu"));
+    EXPECT_TRUE(r.writes("FreeMode") == (std::vector<Json>{0, 0, 0}));
     EXPECT_TRUE(r.eventsOf("error").empty());
 }
 
