@@ -1,6 +1,6 @@
-// The mission scene's figures: loading "CrazyLevelScene" (target 40 ms) and one headless frame of
-// the running mission (target 0.3 ms median), with the services the app creates; and the load of
-// the adventure's story and trailer scenes beside it.
+// The mission scene's figures: loading "CrazyLevelScene" and the town "MainScene" (target 40 ms
+// each) and one headless frame of the running mission (target 0.3 ms median), with the services
+// the app creates; and the load of the adventure's story and trailer scenes beside it.
 
 #include "bench/SceneRig.h"
 #include "shell/GameManagerMaster.h"
@@ -26,7 +26,9 @@ void loadScene(benchmark::State& state, const char* name) {
 }
 
 void BM_LoadCrazyLevelScene(benchmark::State& state) { loadScene(state, "CrazyLevelScene"); }
+void BM_LoadMainScene(benchmark::State& state) { loadScene(state, "MainScene"); }
 BENCHMARK(BM_LoadCrazyLevelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadMainScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 // The adventure's opening story and its trailer (target 40 ms each).
 BENCHMARK_CAPTURE(loadScene, story, "story")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(loadScene, Storyboard, "Storyboard")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

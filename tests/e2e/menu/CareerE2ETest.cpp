@@ -1,6 +1,6 @@
 // The adventure's way in, headless, through the buttons a player taps: the main menu's Adventure,
 // the mode selection, career through the chosen vehicle's yard to the level map, a locked level
-// opened by a rewarded video and the loading screen asking for the town; free mode through the
+// opened by a rewarded video and the loading screen opening the town; free mode through the
 // loading screen to the story, which hands on to the town; the trailer and back.
 
 #include "platform/store/Store.h"
@@ -62,11 +62,12 @@ TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
 {"click": "videoYes"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 10}
 {"until": {"type": "loading", "scene": "MainScene"}, "timeout": 5}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"frames": 2}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0));
     EXPECT_THAT(r.writes("Level"), ElementsAre(3));
     std::vector<Json> stored = r.writes("Scene");
@@ -83,8 +84,7 @@ TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
     bool engine = false;
     for (auto& e : r.eventsOf("sound")) engine = engine || e.value("clip", "") == "car_engine";
     EXPECT_TRUE(engine);
-    // The town is another scene's work: until it is in the build, the only errors name it.
-    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
+    EXPECT_TRUE(r.errors().empty());
 }
 
 TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {

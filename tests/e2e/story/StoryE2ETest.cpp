@@ -40,14 +40,13 @@ protected:
         for (const Json& e : r.eventsOf("story_shot")) out.push_back(e["shot"].get<int>());
         return out;
     }
-    /// Only the town, which is not in the build list yet, may fail to open.
-    static void expectOnlyTheTownMissing(const RunResult& r) {
-        for (const Json& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
+    static void expectNoErrors(const RunResult& r) {
+        for (const Json& e : r.eventsOf("error")) ADD_FAILURE() << e.dump();
     }
     e2e::ScratchDir dir_{"story"};
 };
 
-TEST_F(StoryE2E, TheStoredLevelsShotsPlayTheirExactStatementsThenTheLoadingScreenAsksForTheTown) {
+TEST_F(StoryE2E, TheStoredLevelsShotsPlayTheirExactStatementsThenTheLoadingScreenOpensTheTown) {
     struct Case {
         int level;
         std::vector<int> shots;
@@ -62,16 +61,16 @@ TEST_F(StoryE2E, TheStoredLevelsShotsPlayTheirExactStatementsThenTheLoadingScree
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         storeLevel(c.level);
         RunResult r = play("--scene story", R"({"until": {"type": "scene", "name": "Loading"}, "timeout": 30}
-{"until": {"type": "panel", "name": "missingPanel", "active": true}, "timeout": 5}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"quit": true}
 )");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(shots(r), c.shots);
         EXPECT_THAT(statements(r), ElementsAreArray(c.statements));
-        EXPECT_THAT(r.sceneNames(), ElementsAre("story", "Loading"));
+        EXPECT_THAT(r.sceneNames(), ElementsAre("story", "Loading", "MainScene"));
         EXPECT_THAT(r.writes("Scene"), ElementsAre("MainScene"));
         EXPECT_FALSE(r.first({{"type", "story_end"}})["skipped"].get<bool>());
-        expectOnlyTheTownMissing(r);
+        expectNoErrors(r);
     }
 }
 
@@ -80,16 +79,16 @@ TEST_F(StoryE2E, SkipLeavesForTheTownAtOnce) {
     RunResult r = play("--scene story", R"({"until": {"type": "statement"}, "timeout": 5}
 {"click": "skipStory"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 1}
-{"frames": 5}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(shots(r), std::vector<int>{0});
     EXPECT_EQ(statements(r).size(), 1u);
-    EXPECT_THAT(r.sceneNames(), ElementsAre("story", "Loading"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("story", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("Scene"), ElementsAre("MainScene"));
     EXPECT_TRUE(r.first({{"type", "story_end"}})["skipped"].get<bool>());
-    expectOnlyTheTownMissing(r);
+    expectNoErrors(r);
 }
 
 } // namespace
