@@ -98,11 +98,11 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {
 {"until": {"type": "loading", "scene": "story"}, "timeout": 5}
 {"until": {"type": "scene", "name": "story"}, "timeout": 5}
 {"until": {"type": "loading", "scene": "MainScene"}, "timeout": 30}
-{"frames": 2}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading", "story", "Loading"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading", "story", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeModeLock"), ElementsAre("unlocked"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(1));
     EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene", "MainScene"));
@@ -112,8 +112,7 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {
     EXPECT_THAT(statements, ElementsAre("Cops has found and arrested a monster Vantor Hero ",
                                         " police  transfring  Vantor Hero to most secured  jail",
                                         "Cops has moves Vantor to isolation cell "));
-    // The only errors are about the town, which is not in the build list yet.
-    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
+    EXPECT_TRUE(r.errors().empty());
 }
 
 TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
