@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
+#include "util/CarouselChoice.h"
 
 namespace pw {
 
@@ -35,13 +36,7 @@ void bully2::update() {
     }
 }
 
-int bully2::carouselPosition() {
-    const StaticRecord* record = StaticRecords::find("gameplay");
-    if (!record) return 0;
-    const Json fields = record->read();
-    auto it = fields.find("count");
-    return it != fields.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
+int bully2::carouselPosition() { return carousel::chosenPosition(); }
 
 GameObject* bully2::chosenButton() const {
     const int position = carouselPosition();

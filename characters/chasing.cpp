@@ -1,6 +1,7 @@
 #include "characters/chasing.h"
 
 #include "characters/hide.h"
+#include "player/dogsactive.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipAnimation.h"
 #include "platform/core/Log.h"
@@ -9,7 +10,6 @@
 #include "platform/kit/Motion.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "util/LateBound.h"
 #include "util/Sound.h"
 
 #include <cmath>
@@ -48,7 +48,7 @@ hide* chasing::playerHide() const {
 void chasing::start() {
     lm = world().findObjectOfType<MissionReports>();
     startMovingOnWayPoint();
-    da = late::findInScene(*this, "dogsactive");
+    da = world().findObjectOfType<dogsactive>();
     nv = getComponent<NavAgent>();
     if (modee == mode::waypoint) startMovingOnWayPoint();
     if (modee == mode::chase) currentTarget = destination_target;
@@ -200,7 +200,8 @@ void chasing::waypoint_to_chase_norma() {
     lastpoint = waypointNum;
     waypointNum = 0;
     modee = mode::chase;
-    GameObject* dog = late::objectField(*this, da.get(), "germanshepherds");
+    dogsactive* dogs = da.get();
+    GameObject* dog = dogs ? dogs->germanshepherds.get() : nullptr;
     if (!dog) logWarning("chasing {}: no dog to chase (dogsactive.germanshepherds is not set)", gameObject().name());
     currentTarget = dog;
     if (NavAgent* agent = nv.get()) agent->setEnabled(false);
@@ -224,8 +225,7 @@ PW_REGISTER_COMPONENT(chasing) {
     registerEnum<chasing::other_script>("chasing.other_script", {{"none", chasing::other_script::none},
                                                                  {"RPG", chasing::other_script::RPG},
                                                                  {"normal", chasing::other_script::normal}});
-    type.lateBound("dogsactive", {"germanshepherds"})
-        .field("nv", &chasing::nv)
+    type.field("nv", &chasing::nv)
         .field("detectRange", &chasing::detectRange)
         .field("destination_target", &chasing::destination_target)
         .field("mainmodal", &chasing::mainmodal)

@@ -14,6 +14,7 @@
 
 namespace pw {
 
+class dogsactive;
 class hide;
 
 class chasing : public Component {
@@ -22,7 +23,7 @@ public:
     enum class other_script { none = 0, RPG = 1, normal = 2 };
 
     Ref<NavAgent> nv;                 ///< granny's navigation agent, fetched again every frame
-    Ref<Component> da;                ///< the dog set-up `dogsactive`, found on scene start (may be absent)
+    Ref<dogsactive> da;               ///< the dog set-up, found on scene start (may be absent)
     float detectRange = 15;           ///< detection radius, world units
     Ref<GameObject> destination_target; ///< whom to chase; detection overwrites it with the nearest player
     Ref<GameObject> mainmodal;        ///< granny's model: animation controller or clip animation

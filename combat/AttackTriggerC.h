@@ -8,9 +8,11 @@
 // from behind on the enemy the player last bumped into.
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
+#include "util/AttackLinks.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ struct AtkSound {
     static void describe(Fields<AtkSound>& f);
 };
 
-class AttackTriggerC : public Component {
+class AttackTriggerC : public Component, public AttackLinks {
 public:
     Ref<GameObject> mainModel;   ///< carries the clip animation; the own object when unset
     Ref<GameObject> attackPoint; ///< where attack objects spawn and which way they face
@@ -79,6 +81,11 @@ public:
     Vec3 knock{0};
     AtkSound sound;
     Ref<GameObject> pet;
+
+    [[nodiscard]] GameObject* mainCamera() const override { return Maincam.get(); }
+    void setMainCamera(GameObject* camera) override { Maincam = camera; }
+    [[nodiscard]] GameObject* currentPet() const override { return pet.get(); }
+    void setPet(GameObject* companion) override { pet = companion; }
 
     void StartHitting() { hitting = true; }
     void StopHitting() { hitting = false; }

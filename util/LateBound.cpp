@@ -8,8 +8,8 @@
 
 namespace pw {
 
-// The component types that arrive with later work, which late-bound uses may name already.
-PW_COMPONENT_TO_COME(dogsactive, "dogsactive"); // the dog set-up of the animal scenes
+// The component types that arrive with later work, which late-bound uses may name already
+// (PW_COMPONENT_TO_COME(id, "Type")): none at the moment.
 
 namespace late {
 

@@ -1,0 +1,89 @@
+#include "player/SpawnPlayerC.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/kit/Motion.h"
+#include "platform/kit/StatusC.h"
+#include "platform/ui/Joystick.h"
+#include "player/VehicleCamera.h"
+#include "util/AttackLinks.h"
+#include "util/CarouselChoice.h"
+
+namespace pw {
+
+const TemplateRef* SpawnPlayerC::templateFor(int position) const {
+    if (auto entry = carousel::entryFor(players.size(), position); entry && players[*entry]) return &players[*entry];
+    return player ? &player : nullptr;
+}
+
+void SpawnPlayerC::start() {
+    if (GameObject* existing = world().findGameObjectWithTag("Player")) placeExisting(*existing);
+    else createPlayer();
+}
+
+void SpawnPlayerC::placeExisting(GameObject& existing) {
+    std::string pointName;
+    if (auto* status = existing.getComponent<StatusC>()) pointName = status->spawnPointName;
+    GameObject* point = pointName.empty() ? nullptr : world().find(pointName);
+    if (point) {
+        existing.transform().setPosition(point->transform().position());
+        existing.transform().setRotation(point->transform().rotation());
+    } else if (!pointName.empty()) {
+        logWarning("SpawnPlayerC {}: no spawn point '{}' in this scene, {} stays where it is", gameObject().path(),
+                   pointName, existing.name());
+    }
+
+    if (auto* links = existing.getComponent<AttackLinks>()) {
+        if (GameObject* own = links->mainCamera()) {
+            // The kept player brings its camera: the scene's own main cameras go.
+            for (GameObject* camera : world().findGameObjectsWithTag("MainCamera").objects)
+                if (camera != own) world().destroy(*camera);
+        } else if (GameObject* sceneCamera = world().findGameObjectWithTag("MainCamera")) {
+            // Its camera went with the scene it came from: it aims with this scene's camera.
+            logInfo("SpawnPlayerC {}: {} has lost its main camera, it takes {}", gameObject().path(), existing.name(),
+                    sceneCamera->name());
+            links->setMainCamera(sceneCamera);
+        }
+    }
+    world().events().emit("player_spawn", {{"mode", "kept"},
+                                           {"player", existing.name()},
+                                           {"point", point ? point->name() : std::string()}});
+}
+
+void SpawnPlayerC::createPlayer() {
+    const int position = carousel::chosenPosition();
+    const TemplateRef* kind = templateFor(position);
+    if (!kind) {
+        logError("SpawnPlayerC {}: no player template (player, players) to create", gameObject().path());
+        return;
+    }
+    GameObject* created = world().instantiate(kind->name, transform().position(), transform().rotation());
+    if (!created) return; // instantiate named the unknown template
+    GameObject* camera = world().findGameObjectWithTag("MainCamera");
+    mainCam = camera;
+    if (Input* input = world().services().get<Input>()) input->setPointerLocked(true);
+
+    // The new player is followed, steered and hunted by what the scene set up without it.
+    if (auto* follow = camera ? camera->getComponent<Utiltiy::VehicleCamera>() : nullptr; follow && !follow->target)
+        follow->target = created;
+    for (Joystick* stick : world().findObjectsOfType<Joystick>())
+        for (JoystickTarget& t : stick->targets)
+            if (!t.target) t.target = created;
+    for (GameObject* enemy : world().findGameObjectsWithTag("Enemy").objects) {
+        if (auto* ai = enemy->getComponent<AIsetC>()) ai->followTarget = created;
+        else logWarning("SpawnPlayerC {}: enemy {} has no AIsetC to hunt the new player", gameObject().path(), enemy->name());
+    }
+    world().events().emit("player_spawn", {{"mode", "created"},
+                                           {"player", created->name()},
+                                           {"template", kind->name},
+                                           {"position", position}});
+}
+
+PW_REGISTER_COMPONENT(SpawnPlayerC) {
+    type.field("player", &SpawnPlayerC::player).field("players", &SpawnPlayerC::players).field("mainCam", &SpawnPlayerC::mainCam);
+}
+
+} // namespace pw

@@ -1,0 +1,21 @@
+#include "util/CarouselChoice.h"
+
+#include "platform/core/Registry.h"
+
+namespace pw::carousel {
+
+int chosenPosition() {
+    const StaticRecord* record = StaticRecords::find("gameplay");
+    if (!record) return 0;
+    const Json fields = record->read();
+    auto it = fields.find("count");
+    return it != fields.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+std::optional<std::size_t> entryFor(std::size_t size, int position) {
+    if (size == 0) return std::nullopt;
+    if (position >= 0 && std::size_t(position) < size) return std::size_t(position);
+    return 0;
+}
+
+} // namespace pw::carousel
