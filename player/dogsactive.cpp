@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "player/VehicleCamera.h"
 #include "util/CarouselChoice.h"
 #include "util/Objects.h"
 
@@ -32,8 +33,12 @@ void dogsactive::start() {
     else logWarning("dogsactive {}: animalModels has no entry {} (it has {})", gameObject().path(), *entry, animalModels.size());
     // The animal shown is the one the player steers: its joystick comes on with it.
     enableComponents();
-    if (GameObject* animal = getActivePlayer())
+    if (GameObject* animal = getActivePlayer()) {
+        // The scene's camera follows the animal in play when it has no target of its own.
+        if (auto* follow = cams ? cams->getComponent<Utiltiy::VehicleCamera>() : nullptr; follow && !follow->target)
+            follow->target = animal;
         world().events().emit("animal_play", {{"animal", animal->name()}, {"position", position}});
+    }
 }
 
 void dogsactive::enableComponents() {

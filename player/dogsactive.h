@@ -1,7 +1,8 @@
 #pragma once
 // dogsactive: the set-up of a scene where the player plays an animal. On scene start it shows the
 // model (and its look, `animalModels`) chosen on the selection screen and switches on the chosen
-// animal's own on-screen joystick; it answers which animal, joystick and camera are in play.
+// animal's own on-screen joystick, and the scene's camera follows it; it answers which animal,
+// joystick and camera are in play.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
