@@ -4,6 +4,7 @@
 #include "tests/characters/GrannyWorld.h"
 
 #include "platform/kit/Motion.h"
+#include "player/dogsactive.h"
 #include "util/LevelState.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,20 @@ TEST(ChasingRoute, TheDogOperationLeavesTheTargetEmptyWithALogLine) {
     EXPECT_FALSE(granny.currentTarget);
     EXPECT_FALSE(granny.nv->enabled());
     EXPECT_EQ(w.countLog("chasing Granny: no dog to chase (dogsactive.germanshepherds is not set)"), 1);
+}
+
+TEST(ChasingRoute, TheDogOperationGoesAfterTheDogOfTheScenesDogSetUp) {
+    GrannyWorld w;
+    w.addLevelManager();
+    GameObject& dog = w.world.createObject("GermanShepherd");
+    dog.transform().setPosition({4, 0.5f, 4});
+    w.world.createObject("Animals").addComponent<dogsactive>()->germanshepherds = &dog;
+    chasing& granny = w.addGranny({0, 0.5f, 0}, true);
+    w.frames(1);
+    granny.waypoint_to_chase_norma();
+    EXPECT_EQ(granny.modee, mode::chase);
+    EXPECT_EQ(granny.currentTarget.get(), &dog);
+    EXPECT_EQ(w.countLog("chasing Granny: no dog to chase (dogsactive.germanshepherds is not set)"), 0);
 }
 
 // [SECTION] per-mission set-up ---------------------------------------------------------------------
