@@ -1,7 +1,7 @@
 #pragma once
-// Reaching components by their registered type name: the partners that arrive with later work
-// (the dog set-up `dogsactive`). A component declares each such type and the fields it uses in its
-// registration (`type.lateBound("dogsactive", {"germanshepherds"})`); util/LateBound.cpp lists the types to come, and
+// Reaching components by their registered type name: the partners that arrive with later work.
+// A component declares each such type and the fields it uses in its
+// registration (`type.lateBound("Lantern", {"wick"})`); util/LateBound.cpp lists the types to come, and
 // the scene loader reports a declared name that is neither registered nor to come (a misspelling)
 // and a field the registered type lacks. Every call below names its caller, and refuses (with a
 // log line) a type or field the caller has not declared, so code and declaration agree.
