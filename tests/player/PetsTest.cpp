@@ -455,7 +455,10 @@ TEST_P(FootprintFacing, PrintsLieAcrossTheWayTheCharacterFacesRightFootFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Headings, FootprintFacing,
                          ::testing::Values(FacingCase{0, 0}, FacingCase{0, 90}, FacingCase{0, 180}, FacingCase{0, 270},
-                                           FacingCase{0, 45}, FacingCase{30, 90}));
+                                           FacingCase{0, 45}, FacingCase{30, 90}),
+                         [](const auto& info) {
+                             return "pitch" + std::to_string(int(info.param.pitch)) + "_yaw" + std::to_string(int(info.param.yaw));
+                         });
 
 struct PaceCase {
     const char* state;

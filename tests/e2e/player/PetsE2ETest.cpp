@@ -108,7 +108,7 @@ TEST_P(PetsE2E, TheTownGivesTheHusbandTheChosenPetWhichFollowsHimOverHisFootprin
     for (std::size_t i = 0; i < feet.size(); ++i) EXPECT_EQ(feet[i], i % 2 == 0 ? "right" : "left") << i;
 }
 
-TEST_P(PetsE2E, TheGateOfTheTownLeadsToThePetParkWhereTheChosenAnimalWalks) {
+TEST_P(PetsE2E, TheTownsGateLeadsToThePetParkWhereTheChosenAnimalWalksBackToTown) {
     const int position = GetParam();
     const std::string animal = position % 2 == 0 ? "Dog" : "Spider";
     RunResult r = play("VehicleSelection", toTownAt(position) + R"({"joystick": [-1.0, 0.0], "hold": 1.0}
@@ -118,12 +118,16 @@ TEST_P(PetsE2E, TheGateOfTheTownLeadsToThePetParkWhereTheChosenAnimalWalks) {
 {"joystick": [0.0, 1.0], "hold": 1.5}
 {"frames": 5}
 {"inspect": ")" + animal + R"("}
+{"joystick": [0.0, 1.0], "hold": 4.0}
+{"frames": 10}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.errors().empty());
-    ASSERT_FALSE(r.sceneNames().empty());
-    EXPECT_EQ(r.sceneNames().back(), "PetPark") << "the husband walked into the park's gate";
+    std::vector<std::string> scenes = r.sceneNames();
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[scenes.size() - 2], "PetPark") << "the husband walked into the park's gate";
+    EXPECT_EQ(scenes.back(), "MainScene") << "the animal walked up the path to the gate back to town";
 
     std::vector<Json> plays = r.eventsOf("animal_play");
     ASSERT_EQ(plays.size(), 1u);
