@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ using ::testing::ElementsAre;
 
 using e2e::RunResult;
 
+namespace fs = std::filesystem;
+
 const std::vector<std::string> kPets = {"Dog", "Spider", "Puppy", "Cat"};
+const std::vector<std::string> kKinds = {"PlayerCasual", "PlayerSporty", "PlayerSmart", "PlayerOutdoor"};
 
 /// From the selection screen at carousel position `position` into the town.
 std::string toTownAt(int position) {
@@ -60,11 +64,51 @@ Point positionOf(const RunResult& r, const std::string& object) {
 
 float groundDistance(Point a, Point b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+/// Drops every reference to the husband: fields naming him, and him from lists.
+void forgetHusband(Json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end();) {
+            if (*it == "#husband") it = j.erase(it);
+            else forgetHusband(*it++);
+        }
+    } else if (j.is_array()) {
+        Json kept = Json::array();
+        for (Json& item : j)
+            if (item != "#husband") {
+                forgetHusband(item);
+                kept.push_back(item);
+            }
+        j = kept;
+    }
+}
+
+/// The game's scenes, with a town whose husband is not laid out in it: the references to him (the
+/// follow camera, the joystick, the footprints, the camera views) are left for the spawned player.
+fs::path townWithoutHusband(e2e::ScratchDir& dir) {
+    const fs::path source = PELLWORTH_SOURCE_DIR;
+    const fs::path scenes = dir.path() / "scenes";
+    fs::create_directories(scenes);
+    fs::create_directory_symlink(source / "scenes" / "templates", scenes / "templates");
+    fs::create_directory_symlink(source / "assets", dir.path() / "assets");
+    for (const auto& entry : fs::directory_iterator(source / "scenes"))
+        if (entry.is_regular_file() && entry.path().filename() != "MainScene.json")
+            fs::create_symlink(entry.path(), scenes / entry.path().filename());
+    Json town = Json::parse(e2e::readFile(source / "scenes" / "MainScene.json"));
+    Json kept = Json::array();
+    for (Json& o : town["objects"])
+        if (o["id"] != "husband") kept.push_back(o);
+    town["objects"] = kept;
+    forgetHusband(town);
+    dir.write("scenes/MainScene.json", town.dump(1));
+    return scenes;
+}
+
 class PetsE2E : public ::testing::TestWithParam<int> {
 protected:
-    RunResult play(const std::string& start, const std::string& script) {
+    RunResult play(const std::string& start, const std::string& script, const std::string& scenesDir = "") {
         auto scriptFile = dir_.write("script.jsonl", script);
-        return e2e::runPellworth(PELLWORTH_BINARY, "--headless --scene " + start + " --script " + scriptFile.string(),
+        const std::string scenes = scenesDir.empty() ? "" : " --scenes-dir '" + scenesDir + "'";
+        return e2e::runPellworth(PELLWORTH_BINARY, "--headless --scene " + start + scenes + " --script " + scriptFile.string(),
                                  dir_, {.eventsToFile = true, .timeoutSeconds = 60});
     }
     e2e::ScratchDir dir_{"pets"};
@@ -142,6 +186,42 @@ TEST_P(PetsE2E, TheTownsGateLeadsToThePetParkWhereTheChosenAnimalWalksBackToTown
     bool printed = false;
     for (const Json& e : r.eventsOf("footprint")) printed = printed || e["by"] == animal;
     EXPECT_TRUE(printed) << "the animal leaves prints";
+}
+
+TEST_P(PetsE2E, ATownWithoutItsHusbandSpawnsTheChosenKindWhichTheCameraJoystickAndPetFollow) {
+    const int position = GetParam();
+    const std::string pet = kPets[std::size_t(position)];
+    const fs::path scenes = townWithoutHusband(dir_);
+    RunResult r = play("VehicleSelection", toTownAt(position) + R"js({"inspect": "Player(Clone)"}
+{"joystick": [0.0, 1.0], "hold": 2.0}
+{"frames": 90}
+{"inspect": "Player(Clone)"}
+{"inspect": ")js" + pet + R"js((Clone)"}
+{"inspect": "FollowCamera"}
+{"quit": true}
+)js", scenes.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.errors().empty());
+    ASSERT_FALSE(r.sceneNames().empty());
+    EXPECT_EQ(r.sceneNames().back(), "MainScene");
+
+    std::vector<Json> spawns = r.eventsOf("player_spawn");
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_EQ(spawns[0]["mode"], "created");
+    EXPECT_EQ(spawns[0]["template"], kKinds[std::size_t(position)]);
+    EXPECT_EQ(spawns[0]["position"], position);
+    std::vector<Json> pets = r.eventsOf("pet_spawn");
+    ASSERT_EQ(pets.size(), 1u);
+    EXPECT_EQ(pets[0]["template"], pet);
+    EXPECT_EQ(pets[0]["master"], "Player(Clone)");
+
+    std::vector<Json> at = r.values("Player(Clone)");
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0]["position"][2].get<float>(), -20.6f, 0.05f) << "made at the town's PlayerSpawn";
+    const Point player = positionOf(r, "Player(Clone)");
+    EXPECT_GT(player.z - at[0]["position"][2].get<float>(), 4.0f) << "the joystick walks the new player";
+    EXPECT_LT(groundDistance(positionOf(r, pet + "(Clone)"), player), 3.0f) << "the pet follows it";
+    EXPECT_LT(groundDistance(positionOf(r, "FollowCamera"), player), 6.0f) << "the camera follows it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PetsE2E, ::testing::Values(0, 1, 2, 3));
