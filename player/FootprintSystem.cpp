@@ -28,8 +28,10 @@ float footprintPause(const std::string& state, float last) {
     return last;
 }
 
+void FootprintSystem::start() { position_ = carousel::chosenPosition(); }
+
 GameObject* FootprintSystem::character() {
-    const int position = carousel::chosenPosition();
+    const int position = position_;
     const auto entry = carousel::entryFor(players.size(), position);
     if (!entry) return nullptr;
     if (*entry != std::size_t(position) && !warnedShort_) {

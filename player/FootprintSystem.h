@@ -28,6 +28,7 @@ public:
     float runSpeed = 5;                   ///< from this ground speed the character runs, units per second
     float printLifetime = 8;              ///< a print fades after this many seconds of scaled time
 
+    void start() override;
     void update() override;
     /// Places one footprint; `state` is "Walking" or "Running".
     void drawFootprint(const std::string& state);
@@ -48,6 +49,7 @@ private:
     bool hasLast_ = false;
     Vec3 last_{0};
     bool warnedShort_ = false;
+    int position_ = 0; ///< the carousel position, read on scene start
 };
 
 } // namespace pw

@@ -226,5 +226,25 @@ TEST_P(PetsE2E, ATownWithoutItsHusbandSpawnsTheChosenKindWhichTheCameraJoystickA
 
 INSTANTIATE_TEST_SUITE_P(Positions, PetsE2E, ::testing::Values(0, 1, 2, 3));
 
+TEST(PetParkE2E, TheNeighboursPuppyWalksToThePondAndStandsThere) {
+    e2e::ScratchDir dir("petpark");
+    auto script = dir.write("script.jsonl", R"({"frames": 600}
+{"inspect": "FriendPuppy"}
+{"frames": 120}
+{"inspect": "FriendPuppy"}
+{"quit": true}
+)");
+    RunResult r = e2e::runPellworth(PELLWORTH_BINARY, "--headless --scene PetPark --script " + script.string(), dir,
+                                    {.eventsToFile = true});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.eventsOf("companion_stop").size(), 1u);
+    std::vector<Json> at = r.values("FriendPuppy");
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0]["position"], at[1]["position"]) << "it stands once it has stopped";
+    const Point stopped{at[1]["position"][0].get<float>(), 0, at[1]["position"][2].get<float>()};
+    EXPECT_LT(groundDistance(stopped, Point{4.2f, 0, 7.2f}), 1.0f) << "within a unit of the pond side";
+}
+
 } // namespace
 } // namespace pw
