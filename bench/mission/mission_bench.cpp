@@ -1,6 +1,7 @@
 // The mission scene's figures: loading "CrazyLevelScene" and the town "MainScene" (target 40 ms
 // each) and one headless frame of the running mission (target 0.3 ms median), with the services
-// the app creates; and the load of the adventure's story and trailer scenes beside it.
+// the app creates; and the load of the adventure's story and trailer scenes beside it, and a frame
+// of the town with the husband walking.
 
 #include "bench/SceneRig.h"
 #include "shell/GameManagerMaster.h"
@@ -46,6 +47,26 @@ void BM_MissionFrame(benchmark::State& state) {
     state.counters["objects"] = double(rig.world.objectCount());
 }
 BENCHMARK(BM_MissionFrame)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+/// One headless frame of the town while the husband walks up and down his street: his pet after
+/// him, his footprints laid and fading (target 0.3 ms median for the whole town).
+void BM_TownWalkFrame(benchmark::State& state) {
+    MissionRig rig(0);
+    if (!rig.scenes->loadScene("MainScene")) state.SkipWithError("MainScene does not load");
+    rig.frames(10);
+    GameObject* husband = rig.world.find("Husband");
+    if (!husband) state.SkipWithError("no Husband in the town");
+    const Vec3 start = husband ? husband->transform().position() : Vec3(0);
+    int frame = 0;
+    for (auto _ : state) {
+        // Three units a second up the street for five seconds, then back to the start.
+        const float along = float(frame++ % 300) * (3.0f / 60);
+        if (husband) husband->transform().setPosition(start + Vec3(0, 0, along));
+        rig.world.frame(1.0f / 60);
+    }
+    state.counters["objects"] = double(rig.world.objectCount());
+}
+BENCHMARK(BM_TownWalkFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace pw
