@@ -10,6 +10,7 @@
 namespace pw {
 
 void PrincipalMotor::start() {
+    if (working_) return; // started by a binding that ran before this hook
     agent = getComponent<NavAgent>();
     if (!m_Animator) m_Animator = gameObject().getComponentInChildren<Animator>();
     if (NavAgent* a = agent.get()) a->setEnabled(false);
@@ -35,6 +36,9 @@ Sequence PrincipalMotor::StartWait() {
 }
 
 void PrincipalMotor::StartWorking() {
+    working_ = true;
+    if (!agent) agent = getComponent<NavAgent>();
+    if (!m_Animator) m_Animator = gameObject().getComponentInChildren<Animator>();
     if (hasStartAnim) setBool(kWriting, false);
     setBool(kWalk, true);
     NavAgent* a = agent.get();

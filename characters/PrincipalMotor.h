@@ -42,6 +42,7 @@ private:
     [[nodiscard]] bool walking();
     Vec3 sentDestination_{0};
     bool sent_ = false;
+    bool working_ = false; ///< StartWorking has run: scene start no longer parks the agent
     bool walk_ = false; ///< "walk" as last set, when she has no animator
 };
 

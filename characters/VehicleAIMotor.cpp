@@ -11,6 +11,7 @@
 namespace pw {
 
 void VehicleAIMotor::start() {
+    if (working_) return; // started by a binding that ran before this hook
     agent = getComponent<NavAgent>();
     // Parked until started: the route on the object has chosen its first point meanwhile.
     if (NavAgent* a = agent.get()) a->setEnabled(false);
@@ -25,6 +26,8 @@ Sequence VehicleAIMotor::StartWait() {
 }
 
 void VehicleAIMotor::StartWorking() {
+    working_ = true;
+    if (!agent) agent = getComponent<NavAgent>();
     NavAgent* a = agent.get();
     if (waypoint) {
         if (scripted::startRoute(*this, a)) scripted::reportStart(*this, "route", nullptr);

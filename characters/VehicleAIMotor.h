@@ -44,6 +44,7 @@ private:
     void endChase(const char* why);
     Vec3 sentDestination_{0};
     bool sent_ = false;
+    bool working_ = false; ///< StartWorking has run: scene start no longer parks the agent
 };
 
 } // namespace pw

@@ -10,6 +10,7 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/StartCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,20 @@ TEST(VehicleAIMotor, EachStartDelayStartsItsOwnWait) {
     m.StartDelay();
     w.run(5);
     EXPECT_EQ(w.countEvents({{"type", "motor_start"}}), 2) << "the wait stalls while time stands still";
+}
+
+TEST(VehicleAIMotor, StartedBySceneStartCallsEarlierOnItsObjectItIsNotParkedAfterwards) {
+    Town w;
+    w.player({30, 0, 0});
+    GameObject& c = w.object("Chaser");
+    c.addComponent<NavAgent>();
+    auto* calls = c.addComponent<StartCalls>(); // its start runs before the motor's
+    auto* m = c.addComponent<VehicleAIMotor>();
+    calls->onStart = {Binding{Ref<Component>(m), "StartWorking", Json::array()}};
+    w.run(1);
+    EXPECT_TRUE(m->Startchase);
+    EXPECT_TRUE(m->agent->enabled());
+    EXPECT_GT(c.transform().position().x, 1);
 }
 
 // [SECTION] PrincipalMotor ---------------------------------------------------------------------
