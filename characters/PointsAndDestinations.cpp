@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
@@ -9,6 +10,19 @@
 #include "util/SceneNames.h"
 
 namespace pw {
+
+namespace {
+
+/// The object tagged "Player" that `object` is or holds, or null.
+const GameObject* playerIn(const GameObject& object) {
+    if (object.compareTag("Player")) return &object;
+    const Transform& t = object.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i)
+        if (const GameObject* found = playerIn(t.child(i).gameObject())) return found;
+    return nullptr;
+}
+
+} // namespace
 
 void PointsAndDestinations::Action() { startSequence(doAction()); }
 
@@ -19,10 +33,10 @@ Sequence PointsAndDestinations::doAction() {
     if (!target) {
         logWarning("{}: PointsAndDestinations: player is not set; reaching quest {}'s destination removes nothing",
                    gameObject().path(), questId);
-    } else if (target->compareTag("Player")) {
+    } else if (const GameObject* character = playerIn(*target)) {
         // The field names what the destination takes away (its marker); the player character stays.
-        logWarning("{}: PointsAndDestinations: player holds the player character '{}'; it is not removed",
-                   gameObject().path(), target->name());
+        logWarning("{}: PointsAndDestinations: player '{}' is or holds the player character '{}'; it is not removed",
+                   gameObject().path(), target->name(), character->name());
     } else {
         removed = target->name();
         world().destroy(*target);

@@ -11,16 +11,14 @@
 
 namespace pw::scripted {
 
-void face(Transform& self, Vec3 target) {
-    const Vec3 to = target - self.position();
-    if (glm::dot(to, to) < 1e-8f) return;
-    // Straight above or below: the up vector would be parallel to the view; keep the heading.
-    const Vec3 flat(to.x, 0, to.z);
-    if (glm::dot(flat, flat) < 1e-8f) return;
-    self.lookAt(target);
-}
-
 Vec3 levelled(const Transform& self, Vec3 target) { return {target.x, self.position().y, target.z}; }
+
+void face(Transform& self, Vec3 target) {
+    const Vec3 flat = levelled(self, target);
+    const Vec3 to = flat - self.position();
+    if (glm::dot(to, to) < 1e-8f) return; // straight above or below, or on top of it
+    self.lookAt(flat);
+}
 
 bool startRoute(Component& who, NavAgent* agent) {
     auto* route = who.getComponent<NavigationAI::PatrolRoute>();

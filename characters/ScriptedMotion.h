@@ -15,7 +15,8 @@ class Transform;
 
 namespace scripted {
 
-/// Turns `self` to face `target`; a target on top of it (no direction) leaves it as it is.
+/// Turns `self` about the vertical to face `target` (a car or a walker never tilts towards a
+/// point above or below it); a target straight above or below leaves it as it is.
 void face(Transform& self, Vec3 target);
 /// `target` at the height of `self`.
 [[nodiscard]] Vec3 levelled(const Transform& self, Vec3 target);

@@ -93,7 +93,7 @@ TEST(VehicleAIMotor, ChaseStartsOnTheSetPlayerOrTheTaggedOneAndStaysParkedWithou
         SCOPED_TRACE(c.what);
         Town w;
         GameObject& p = w.object("Walker");
-        p.transform().setPosition({30, 0, 0});
+        p.transform().setPosition({30, 3, 0}); // on a terrace above the road
         if (c.tagged) p.setTag("Player");
         VehicleAIMotor& m = w.car("Chaser", {0, 0, 0});
         if (c.setField) m.player = &p;
@@ -105,6 +105,7 @@ TEST(VehicleAIMotor, ChaseStartsOnTheSetPlayerOrTheTaggedOneAndStaysParkedWithou
         if (c.chases) {
             EXPECT_EQ(m.player.get(), &p);
             EXPECT_GT(m.transform().forward().x, 0.99f) << "faces the player";
+            EXPECT_NEAR(m.transform().forward().y, 0, 1e-4f) << "without tilting";
             EXPECT_EQ(w.countEvents({{"type", "motor_start"}, {"mode", "chase"}, {"target", "Walker"}}), 1);
             w.run(2);
             EXPECT_GT(m.transform().position().x, 5) << "drives towards the player";
@@ -278,7 +279,7 @@ TEST(PointsAndDestinations, ReachingADestinationRemovesItsMarkerAndQuestTwelveOp
     struct Case {
         const char* what;
         int quest;
-        enum { Marker, Unset, PlayerCharacter } field;
+        enum { Marker, Unset, PlayerCharacter, PlayersGroup } field;
         bool removed;
     };
     const auto dir = std::filesystem::temp_directory_path() / fmt::format("pw-destinations-{}", getpid());
@@ -288,14 +289,16 @@ TEST(PointsAndDestinations, ReachingADestinationRemovesItsMarkerAndQuestTwelveOp
     std::ofstream(dir / "Loading.json") << R"({"objects": [{"id": "screen", "name": "LoadingScreen"}]})";
     for (const Case c : {Case{"quest 12", 12, Case::Marker, true}, Case{"another quest", 4, Case::Marker, true},
                          Case{"quest 12, nothing set", 12, Case::Unset, false},
-                         Case{"the player character set", 7, Case::PlayerCharacter, false}}) {
+                         Case{"the player character set", 7, Case::PlayerCharacter, false},
+                         Case{"the group holding the player set", 12, Case::PlayersGroup, false}}) {
         SCOPED_TRACE(c.what);
         GrannyWorld w;
         w.world.defineTag("Trigger");
         {
             SceneManager scenes(w.world, dir);
             ASSERT_TRUE(scenes.loadScene("Town"));
-            GameObject& p = w.object("Player");
+            GameObject& family = w.object("Family");
+            GameObject& p = w.object("Player", &family);
             p.setTag("Player");
             GameObject& destination = w.object("Destination");
             GameObject& marker = w.object("Marker", &destination);
@@ -303,6 +306,7 @@ TEST(PointsAndDestinations, ReachingADestinationRemovesItsMarkerAndQuestTwelveOp
             d->questId = c.quest;
             if (c.field == Case::Marker) d->player = &marker;
             if (c.field == Case::PlayerCharacter) d->player = &p;
+            if (c.field == Case::PlayersGroup) d->player = &family;
             w.frames(1);
             d->Action();
             w.run(0.9f);
@@ -320,6 +324,9 @@ TEST(PointsAndDestinations, ReachingADestinationRemovesItsMarkerAndQuestTwelveOp
             if (!story) {
                 EXPECT_EQ(w.world.find("Marker") != nullptr, !c.removed);
                 EXPECT_NE(w.world.find("Player"), nullptr) << "the player character is never taken away";
+            }
+            if (c.field == Case::PlayersGroup) {
+                EXPECT_TRUE(logged(w, "player 'Family' is or holds the player character 'Player'; it is not removed"));
             }
             if (c.field == Case::Unset) {
                 EXPECT_TRUE(logged(w, "player is not set"));
