@@ -57,7 +57,8 @@ void PrincipalMotor::StartWorking() {
     if (a) {
         a->setEnabled(true);
         sentDestination_ = at;
-        sent_ = a->setDestination(at);
+        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
+        sent_ = true;
     }
     Startchase = true;
     scripted::reportStart(*this, "walk", target);
@@ -79,7 +80,8 @@ void PrincipalMotor::update() {
     const Vec3 at = target->transform().position();
     if (!sent_ || glm::distance(at, sentDestination_) > VehicleAIMotor::kRetargetDistance) {
         sentDestination_ = at;
-        sent_ = a->setDestination(at);
+        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
+        sent_ = true;
     }
     if (glm::distance(at, transform().position()) <= kPointRange) {
         setBool(kWalk, false);

@@ -38,7 +38,8 @@ void VehicleAIMotor::StartWorking() {
         if (a && !a->enabled()) a->setEnabled(true);
         if (a) {
             sentDestination_ = target->transform().position();
-            sent_ = a->setDestination(sentDestination_);
+            (void)a->setDestination(sentDestination_);
+            sent_ = true;
         }
         Startchase = true;
         scripted::reportStart(*this, "chase", target);
@@ -59,7 +60,8 @@ void VehicleAIMotor::update() {
     // The path is planned again only when the player has moved: a standing player costs nothing.
     if (!sent_ || glm::distance(at, sentDestination_) > kRetargetDistance) {
         sentDestination_ = at;
-        sent_ = a->setDestination(at);
+        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
+        sent_ = true;
     }
     const float distance = glm::distance(at, transform().position());
     if (distance < kSlowRange && a->acceleration > kSlowAcceleration) {
