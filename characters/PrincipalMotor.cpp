@@ -1,7 +1,6 @@
 #include "characters/PrincipalMotor.h"
 
 #include "characters/ScriptedMotion.h"
-#include "characters/VehicleAIMotor.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
@@ -56,9 +55,8 @@ void PrincipalMotor::StartWorking() {
     scripted::face(transform(), at);
     if (a) {
         a->setEnabled(true);
-        sentDestination_ = at;
-        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
-        sent_ = true;
+        pursuit_.reset();
+        pursuit_.follow(*a, at);
     }
     Startchase = true;
     scripted::reportStart(*this, "walk", target);
@@ -72,17 +70,13 @@ void PrincipalMotor::update() {
     if (!target || target->destroyRequested()) {
         // Nobody to point at any more: she stops where she is.
         Startchase = false;
-        sent_ = false;
+        pursuit_.reset();
         a->resetPath();
         setBool(kWalk, false);
         return;
     }
     const Vec3 at = target->transform().position();
-    if (!sent_ || glm::distance(at, sentDestination_) > VehicleAIMotor::kRetargetDistance) {
-        sentDestination_ = at;
-        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
-        sent_ = true;
-    }
+    pursuit_.follow(*a, at);
     if (glm::distance(at, transform().position()) <= kPointRange) {
         setBool(kWalk, false);
         if (Animator* animator = m_Animator.get()) animator->setTrigger(kPoint);

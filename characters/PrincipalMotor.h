@@ -4,6 +4,7 @@
 // 3 seconds later she walks her PatrolRoute, or walks up to the player and points at them while
 // within 5 units, walking again whenever the player steps away.
 
+#include "characters/ScriptedMotion.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -40,8 +41,7 @@ public:
 private:
     void setBool(const char* name, bool value);
     [[nodiscard]] bool walking();
-    Vec3 sentDestination_{0};
-    bool sent_ = false;
+    scripted::Pursuit pursuit_;
     bool working_ = false; ///< StartWorking has run: scene start no longer parks the agent
     bool walk_ = false; ///< "walk" as last set, when she has no animator
 };

@@ -48,6 +48,13 @@ GameObject* findPlayer(Component& who, GameObject* field) {
     return found;
 }
 
+void Pursuit::follow(NavAgent& agent, Vec3 target) {
+    if (sent_ && glm::distance(target, last_) <= kRetargetDistance) return;
+    last_ = target;
+    sent_ = true;
+    (void)agent.setDestination(target); // an agent not on the mesh yet takes it on arrival
+}
+
 void reportStart(Component& who, std::string_view mode, const GameObject* target) {
     who.world().events().emit("motor_start", {{"by", who.gameObject().name()},
                                               {"mode", mode},

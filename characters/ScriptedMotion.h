@@ -27,6 +27,20 @@ bool startRoute(Component& who, NavAgent* agent);
 /// The object `field` names, or else the scene's object tagged "Player" (which `field` then
 /// keeps). Null, with a warning naming `who`, when there is neither.
 GameObject* findPlayer(Component& who, GameObject* field);
+/// Sends an agent after a moving point, planning the path again only once the point has moved
+/// more than `kRetargetDistance` from the last one sent: a standing target costs nothing.
+class Pursuit {
+public:
+    static constexpr float kRetargetDistance = 0.05f; ///< units
+
+    void follow(NavAgent& agent, Vec3 target);
+    void reset() { sent_ = false; }
+
+private:
+    Vec3 last_{0};
+    bool sent_ = false;
+};
+
 /// Emits the `motor_start` event.
 void reportStart(Component& who, std::string_view mode, const GameObject* target);
 

@@ -37,9 +37,8 @@ void VehicleAIMotor::StartWorking() {
         // The car drives whether the player was set in the scene or found by tag.
         if (a && !a->enabled()) a->setEnabled(true);
         if (a) {
-            sentDestination_ = target->transform().position();
-            (void)a->setDestination(sentDestination_);
-            sent_ = true;
+            pursuit_.reset();
+            pursuit_.follow(*a, target->transform().position());
         }
         Startchase = true;
         scripted::reportStart(*this, "chase", target);
@@ -57,12 +56,7 @@ void VehicleAIMotor::update() {
         return;
     }
     const Vec3 at = target->transform().position();
-    // The path is planned again only when the player has moved: a standing player costs nothing.
-    if (!sent_ || glm::distance(at, sentDestination_) > kRetargetDistance) {
-        sentDestination_ = at;
-        (void)a->setDestination(at); // an agent not on the mesh yet takes it on arrival
-        sent_ = true;
-    }
+    pursuit_.follow(*a, at);
     const float distance = glm::distance(at, transform().position());
     if (distance < kSlowRange && a->acceleration > kSlowAcceleration) {
         a->acceleration = kSlowAcceleration;
@@ -80,7 +74,7 @@ void VehicleAIMotor::StopChase() {
 
 void VehicleAIMotor::endChase(const char* why) {
     Startchase = false;
-    sent_ = false;
+    pursuit_.reset();
     if (NavAgent* a = agent.get()) {
         a->resetPath();
         a->setEnabled(false);

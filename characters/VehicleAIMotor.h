@@ -5,6 +5,7 @@
 // slowing to 10 once within 50 units and turning itself to face the player while more than 15
 // units away. The chase lasts as long as the player does; `StopChase` parks the car.
 
+#include "characters/ScriptedMotion.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -37,13 +38,10 @@ public:
     static constexpr float kSlowAcceleration = 10;  ///< units/s², above it the car is still fast
     static constexpr float kSlowSpeed = 10;         ///< units/s
     static constexpr float kSteerRange = 15;        ///< units: beyond it the car turns itself
-    /// The chase sends a new destination only once the player has moved this far from the last one.
-    static constexpr float kRetargetDistance = 0.05f;
 
 private:
     void endChase(const char* why);
-    Vec3 sentDestination_{0};
-    bool sent_ = false;
+    scripted::Pursuit pursuit_;
     bool working_ = false; ///< StartWorking has run: scene start no longer parks the agent
 };
 
