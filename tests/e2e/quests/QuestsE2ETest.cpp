@@ -11,37 +11,16 @@
 namespace pw {
 namespace {
 
-namespace fs = std::filesystem;
-
-/// A scenes directory holding the fixture scene, the game's templates and tags, and its assets.
-class QuestYard {
-public:
-    QuestYard() {
-        const fs::path source = PELLWORTH_SOURCE_DIR;
-        fs::create_directories(dir_.path() / "scenes");
-        fs::create_directory_symlink(source / "scenes" / "templates", dir_.path() / "scenes" / "templates");
-        fs::create_directory_symlink(source / "assets", dir_.path() / "assets");
-        fs::copy_file(fs::path(PELLWORTH_E2E_SCENES) / "QuestYard.json", dir_.path() / "scenes" / "QuestYard.json");
-        Json build = Json::parse(e2e::readFile(source / "scenes" / "build.json"));
-        build["scenes"] = Json::array({"QuestYard"});
-        dir_.write("scenes/build.json", build.dump());
-    }
-    e2e::RunResult play(const std::string& script) {
-        return e2e::runPellworth(PELLWORTH_BINARY,
-                                 "--headless --scenes-dir '" + (dir_.path() / "scenes").string() + "' --frames 1200 --script '" +
-                                     (fs::path(PELLWORTH_E2E_SCRIPTS) / script).string() + "'",
-                                 dir_, {.eventsToFile = true});
-    }
-
-private:
-    e2e::ScratchDir dir_{"quests"};
-};
+/// The yard, played with a script of this folder.
+e2e::RunResult play(const std::string& script) {
+    e2e::FixtureScenes yard(PELLWORTH_E2E_SCENES, "QuestYard");
+    return yard.play(PELLWORTH_BINARY, "--frames 1200 --script '" + (std::filesystem::path(PELLWORTH_E2E_SCRIPTS) / script).string() + "'");
+}
 
 std::int64_t frameOf(const Json& e) { return e["frame"].get<std::int64_t>(); }
 
 TEST(QuestsE2E, TheHusbandCollectsTheMeatOnePieceAtATimeToTheEndOfTheChain) {
-    QuestYard yard;
-    e2e::RunResult run = yard.play("collect_meat.jsonl");
+    e2e::RunResult run = play("collect_meat.jsonl");
     ASSERT_EQ(run.exitCode, 0) << run.err << (run.errors().empty() ? "" : run.errors().front());
     EXPECT_EQ(run.err, "");
 
