@@ -2,7 +2,7 @@
 // with the game's own templates): the husband walks down the yard, the quest puts out its meat
 // one piece at a time at the next spot ahead of him, he collects each by walking into it, and the
 // last collection ends the chain. The side notifier shows the sleep quest's hint, and the snow
-// shower comes over where he stood.
+// shower comes over where he stood; in the town the meat comes out at the town's first quest spot.
 
 #include "tests/e2e/E2ESupport.h"
 
@@ -64,6 +64,34 @@ TEST(QuestsE2E, TheHusbandCollectsTheMeatOnePieceAtATimeToTheEndOfTheChain) {
     EXPECT_EQ(snow["player"], "Husband");
     EXPECT_NEAR(snow["position"][0].get<double>(), 10, 0.5);
     EXPECT_FLOAT_EQ(snow["position"][1].get<float>(), 4);
+}
+
+TEST(QuestsE2E, InTheTownTheMeatComesOutAtTheFirstQuestSpotAndTheSnowOverTheHusband) {
+    e2e::ScratchDir dir("town-quests");
+    const auto script = dir.write("script.jsonl", R"({"frames": 1}
+{"call": "CollectionQuest.StartQuest"}
+{"until": {"type": "quest_item", "step": "out"}, "timeout": 3}
+{"until": {"type": "snow", "active": true}, "timeout": 25}
+{"quit": true}
+)");
+    e2e::RunResult run = e2e::runPellworth(PELLWORTH_BINARY, "--headless --scene MainScene --script '" + script.string() + "'", dir,
+                                           {.eventsToFile = true, .timeoutSeconds = 60});
+    ASSERT_EQ(run.exitCode, 0) << run.err << (run.errors().empty() ? "" : run.errors().front());
+    EXPECT_EQ(run.err, "");
+
+    const Json out = run.first({{"type", "quest_item"}, {"step", "out"}});
+    ASSERT_FALSE(out.is_null());
+    EXPECT_EQ(out["quest"], "TownQuests");
+    EXPECT_EQ(out["spot"], 0);
+    EXPECT_EQ(out["position"], Json::parse("[-12.0, 0.0, -4.0]"));
+
+    // Twenty seconds in, the shower comes over the husband, who has stood at his door all along.
+    const Json snow = run.first({{"type", "snow"}, {"active", true}});
+    ASSERT_FALSE(snow.is_null());
+    EXPECT_EQ(snow["player"], "Husband");
+    EXPECT_NEAR(snow["t"].get<double>(), 20, 0.1);
+    EXPECT_NEAR(snow["position"][0].get<double>(), 6, 0.01);
+    EXPECT_NEAR(snow["position"][2].get<double>(), -20.6, 0.01);
 }
 
 } // namespace
