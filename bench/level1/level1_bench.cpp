@@ -108,6 +108,7 @@ void BM_FightFrameEveryFighter(benchmark::State& state) {
     state.counters["hits"] = double(hits);
     state.counters["monster_hits"] = double(monsterHits);
     state.counters["respawns"] = double(respawns);
+    state.counters["navmesh_bake_ms"] = rig.nav->lastBakeMicros() / 1000; // the bully's ground, baked on the first frame
 }
 BENCHMARK(BM_FightFrameEveryFighter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
