@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/core/MovementGate.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Ui.h"
@@ -41,6 +42,11 @@ void JoystickEvent::On_JoystickMove(const JoystickMove& move) {
     if (move.joystickName != "joystick") return;
     Animator* a = m_Animator.get();
     if (!a) return;
+    // A character held still does not walk on the spot.
+    if (!movementAllowed(gameObject())) {
+        Stop();
+        return;
+    }
     a->setBool("walk", true);
     a->setBool("run", false);
     if (Utiltiy::LevelState::onlywalke) {

@@ -4,8 +4,18 @@
 
 namespace pw {
 
+void RotateAroundObject::noteCentre() {
+    if (GameObject* centre = player.get()) {
+        centre_ = centre->transform().position();
+        hasCentre_ = true;
+    }
+}
+
+void RotateAroundObject::onEnable() { noteCentre(); }
+
 void RotateAroundObject::update() {
-    if (GameObject* centre = player.get()) transform().rotateAround(centre->transform().position(), axis, angle);
+    noteCentre();
+    if (hasCentre_) transform().rotateAround(centre_, axis, angle);
 }
 
 PW_REGISTER_COMPONENT(RotateAroundObject) {

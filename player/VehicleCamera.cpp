@@ -23,10 +23,7 @@ Sequence VehicleCamera::onff() {
 
 void VehicleCamera::lateUpdate() {
     const Input* input = world().services().get<Input>();
-    if (input && input->getKeyDown(Key::C)) {
-        ++Switch;
-        if (Switch > int(cameraSwitchView.size())) Switch = 0;
-    }
+    if (input && input->getKeyDown(Key::C)) nextView();
     const float dt = world().time().deltaTime;
     if (Switch != 0) {
         GameObject* view = cameraSwitchView[std::size_t(Switch - 1)].get();
@@ -36,6 +33,11 @@ void VehicleCamera::lateUpdate() {
         return;
     }
     follow(dt);
+}
+
+void VehicleCamera::nextView() {
+    ++Switch;
+    if (Switch > int(cameraSwitchView.size())) Switch = 0;
 }
 
 void VehicleCamera::follow(float dt) {

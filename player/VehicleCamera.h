@@ -42,6 +42,8 @@ public:
     /// Switches the component off, waits 0.4 s of scaled time and switches it on.
     Sequence onff();
 
+    /// On to the next fixed view, back to follow mode after the last (the C key, the camera button).
+    void nextView();
     /// 0 in follow mode, k for fixed view k (1-based).
     [[nodiscard]] int switchIndex() const { return Switch; }
 

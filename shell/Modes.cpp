@@ -74,6 +74,11 @@ void Modes::MainMenu() {
     services::loadSceneAsync(world(), 0);
 }
 
+void Modes::playTrailer() {
+    leaving_ = true;
+    loadNow(world(), scenes::kStoryboard);
+}
+
 PW_REGISTER_COMPONENT(Modes) {
     type.field("CnvFreeMode", &Modes::CnvFreeMode)
         .field("lockImage", &Modes::lockImage)
@@ -83,7 +88,8 @@ PW_REGISTER_COMPONENT(Modes) {
         .op("hideCnvFreeMode", &Modes::hideCnvFreeMode)
         .op("hideLocker", &Modes::hideLocker)
         .op("watchVideo", &Modes::watchVideo)
-        .op("MainMenu", &Modes::MainMenu);
+        .op("MainMenu", &Modes::MainMenu)
+        .op("playTrailer", &Modes::playTrailer);
 }
 
 } // namespace pw

@@ -34,6 +34,8 @@ public:
     void watchVideo();
     /// Back to the main menu (its button and the back key).
     void MainMenu();
+    /// The trailer button: the scripted walk, which comes back here when it ends.
+    void playTrailer();
 
 private:
     bool leaving_ = false; ///< a main menu load is under way (the back key is held over frames)

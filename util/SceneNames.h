@@ -13,6 +13,10 @@ inline constexpr const char* kModeSelect = "ModeSelect";
 inline constexpr const char* kLevelMap = "LevelMap";
 /// The adventure's town, opened by the loading screen for a career level.
 inline constexpr const char* kMainScene = "MainScene";
+/// The adventure's opening story, played before the town in free mode.
+inline constexpr const char* kStory = "story";
+/// The adventure's trailer, opened from the mode selection.
+inline constexpr const char* kStoryboard = "Storyboard";
 
 /// The career's vehicle yard: the chosen vehicle driven before the level map.
 inline constexpr const char* kInAppPurchase = "InAppPurchase";

@@ -1,5 +1,6 @@
-// The mission scene's figures: loading "CrazyLevelScene" (target 40 ms) and one headless frame of
-// the running mission (target 0.3 ms median), with the services the app creates.
+// The mission scene's figures: loading "CrazyLevelScene" and the town "MainScene" (target 40 ms
+// each) and one headless frame of the running mission (target 0.3 ms median), with the services
+// the app creates; and the load of the adventure's story and trailer scenes beside it.
 
 #include "bench/SceneRig.h"
 #include "shell/GameManagerMaster.h"
@@ -14,15 +15,23 @@ struct MissionRig : bench::SceneRig {
     explicit MissionRig(int storedLevel) : SceneRig("mission", [storedLevel](Store& s) { s.setInt("Level", storedLevel); }) {}
 };
 
-void BM_LoadCrazyLevelScene(benchmark::State& state) {
+/// Loads one scene of the build list again and again.
+void loadScene(benchmark::State& state, const char* name) {
     MissionRig rig(0);
     for (auto _ : state) {
-        if (!rig.scenes->loadScene("CrazyLevelScene")) state.SkipWithError("CrazyLevelScene does not load");
+        if (!rig.scenes->loadScene(name)) state.SkipWithError(fmt::format("{} does not load", name).c_str());
         benchmark::DoNotOptimize(rig.world.objectCount());
     }
     state.counters["objects"] = double(rig.world.objectCount());
 }
+
+void BM_LoadCrazyLevelScene(benchmark::State& state) { loadScene(state, "CrazyLevelScene"); }
+void BM_LoadMainScene(benchmark::State& state) { loadScene(state, "MainScene"); }
 BENCHMARK(BM_LoadCrazyLevelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadMainScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The adventure's opening story and its trailer (target 40 ms each).
+BENCHMARK_CAPTURE(loadScene, story, "story")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(loadScene, Storyboard, "Storyboard")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 /// One frame of a mission in play: set up, start popup dismissed, time running.
 void BM_MissionFrame(benchmark::State& state) {

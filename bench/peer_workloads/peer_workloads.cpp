@@ -14,9 +14,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -121,6 +125,63 @@ public:
     static inline long enters = 0, exits = 0;
     void onTriggerEnter(Component&) override { ++enters; }
     void onTriggerExit(Component&) override { ++exits; }
+};
+
+// w4 -----------------------------------------------------------------------------------------------
+
+/// A kinematic capsule walking its circle by its transform, once per physics step.
+class KinematicWalker : public Component {
+public:
+    Vec3 centre{0};
+    float radius = 4, speed = 4, angle = 0;
+    void fixedUpdate() override {
+        angle += speed / radius * world().time().fixedDeltaTime;
+        transform().setPosition(centre + Vec3(std::cos(angle), 0, std::sin(angle)) * radius);
+    }
+};
+
+struct ShotCounts {
+    static inline long spawned = 0, hits = 0, expired = 0;
+};
+
+/// A projectile: flies straight, counts a hit on the first character it touches and ends there,
+/// or runs out of life.
+class Projectile : public Component {
+public:
+    Vec3 velocity{0};
+    float life = 2;
+    void fixedUpdate() override {
+        const float dt = world().time().fixedDeltaTime;
+        life -= dt;
+        if (life <= 0) {
+            ++ShotCounts::expired;
+            world().destroy(gameObject());
+            return;
+        }
+        transform().setPosition(transform().position() + velocity * dt);
+    }
+    void onTriggerEnter(Component& other) override {
+        if (life <= 0 || !other.gameObject().getComponent<KinematicWalker>()) return;
+        life = 0; // spent: a second character in the same step is not hit too
+        ++ShotCounts::hits;
+        world().destroy(gameObject());
+    }
+};
+
+PW_REGISTER_COMPONENT_NAMED(Projectile, "W4Projectile") { type.field("velocity", &Projectile::velocity).field("life", &Projectile::life); }
+
+/// Fires one projectile a physics step, from the "Projectile" template, in a seeded direction.
+class Shooter : public Component {
+public:
+    std::mt19937* rng = nullptr;
+    void fixedUpdate() override {
+        std::uniform_real_distribution<float> turn(0, 6.2831853f);
+        const float a = turn(*rng);
+        GameObject* shot = world().instantiate("Projectile", transform().position(), Quat(1, 0, 0, 0));
+        if (!shot) return;
+        shot->getComponent<Projectile>()->velocity = Vec3(std::cos(a), 0, std::sin(a)) * 20.0f;
+        ++ShotCounts::spawned;
+    }
 };
 
 // the workloads (w3's field and its wanderers are in BlockField.h) --------------------------------
@@ -237,12 +298,73 @@ void w3() {
                 build, frameFields(f).c_str(), bake, q, found ? double(points) / found : 0.0, maxRssKb());
 }
 
+/// w4: a fight's load: 100 kinematic capsules walking circles on a 60 x 60 floor, 10 shooters each
+/// firing a projectile (a trigger sphere made from a template) every physics step; a projectile
+/// that touches a character is a hit and goes, the others expire after 2 s.
+void w4() {
+    auto t0 = Clock::now();
+    World world;
+    world.setFixedDeltaTime(kDt); // one physics step per frame
+    PhysicsWorld physics(world);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> unit(0, 1), across(-27, 27);
+    // The projectile is a template file, built the way a scene's spawner builds it.
+    char dir[] = "/tmp/pw-w4-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::fprintf(stderr, "w4: cannot make a scratch directory\n");
+        _exit(1);
+    }
+    const std::filesystem::path scenes = dir;
+    std::filesystem::create_directories(scenes / "templates");
+    std::ofstream(scenes / "build.json") << R"({"scenes": []})";
+    std::ofstream(scenes / "templates" / "Projectile.json")
+        << R"({"name": "Projectile", "components": [{"type": "SphereCollider", "fields": {"radius": 0.2, "isTrigger": true}},
+                                                    {"type": "W4Projectile", "fields": {"life": 2}}]})";
+    SceneLibrary library(scenes);
+    world.setTemplateFactory([&](World& w, std::string_view name, Transform* parent) { return library.instantiate(w, name, parent); });
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>()->size = {60, 1, 60};
+    for (int i = 0; i < 100; ++i) {
+        GameObject& c = world.createObject("Character");
+        auto* walker = c.addComponent<KinematicWalker>();
+        walker->radius = 2 + 4 * unit(rng);
+        walker->centre = {across(rng), 0, across(rng)};
+        walker->angle = unit(rng) * 6.2831853f;
+        c.transform().setPosition(walker->centre + Vec3(std::cos(walker->angle), 0, std::sin(walker->angle)) * walker->radius);
+        auto* capsule = c.addComponent<CapsuleCollider>();
+        capsule->radius = 0.4f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
+        c.addComponent<Rigidbody>()->isKinematic = true;
+    }
+    for (int i = 0; i < 10; ++i) {
+        GameObject& s = world.createObject("Shooter");
+        s.transform().setPosition({across(rng), 1, across(rng)});
+        s.addComponent<Shooter>()->rng = &rng;
+    }
+    double build = micros(t0, Clock::now());
+    std::vector<double> steps;
+    long spawned = 0, hits = 0, expired = 0; // at the end of the warm-up: the counts cover the measured frames
+    auto f = run(world, [&] {
+        steps.push_back(physics.lastStepMicros());
+        if (steps.size() == std::size_t(kWarmup)) spawned = ShotCounts::spawned, hits = ShotCounts::hits, expired = ShotCounts::expired;
+    });
+    steps.erase(steps.begin(), steps.begin() + kWarmup);
+    Stats ps = stats(steps);
+    std::printf("{\"wl\": \"w4\", \"build_us\": %.0f, %s, \"phys_mean_us\": %.1f, \"spawned\": %ld, \"hits\": %ld, "
+                "\"expired\": %ld, \"live\": %d, \"max_rss_kb\": %ld}\n",
+                build, frameFields(f).c_str(), ps.mean, ShotCounts::spawned - spawned, ShotCounts::hits - hits,
+                ShotCounts::expired - expired, physics.objectCount(), maxRssKb());
+    std::filesystem::remove_all(scenes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Log::setEchoToStderr(false);
     std::vector<std::string> only(argv + 1, argv + argc);
-    const char* names[] = {"w0", "w1", "w2", "w3"};
+    const char* names[] = {"w0", "w1", "w2", "w3", "w4"};
     for (const char* name : names) {
         if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
         std::fflush(stdout);
@@ -254,6 +376,7 @@ int main(int argc, char** argv) {
             if (n == "w1") w1();
             if (n == "w2") w2();
             if (n == "w3") w3();
+            if (n == "w4") w4();
             std::fflush(stdout);
             _exit(0);
         }

@@ -459,17 +459,12 @@ void World::removeDeadRoots() {
 
 void World::freeDestroyed() {
     if (freed_.empty()) return;
-    std::vector<const Component*> gone;
-    for (GameObject* o : freed_)
-        for (auto& c : o->components_) gone.push_back(c.get());
-    std::sort(gone.begin(), gone.end());
-    auto isGone = [&](Component* c) { return std::binary_search(gone.begin(), gone.end(), c); };
+    // Every object in freed_ is marked dead and nothing else is: the mark answers "is it going"
+    // without a search, which matters when a busy scene spawns and ends objects every frame.
+    auto isGone = [](const Component* c) { return c->gameObject().dead_; };
     std::erase_if(components_, isGone);
     std::erase_if(added_, isGone);
-    std::sort(freed_.begin(), freed_.end());
-    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
-        return std::binary_search(freed_.begin(), freed_.end(), p.get());
-    });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return p->dead_; });
     freed_.clear();
 }
 

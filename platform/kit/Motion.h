@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/MovementGate.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
@@ -12,10 +13,14 @@
 
 namespace pw {
 
-class CharacterMotorC : public Component {
+/// The character's movement gate: while `canControl` is false the stick, the gamepad and the keys
+/// leave the character where it is (an attack step, a cast).
+class CharacterMotorC : public Component, public MovementGate {
 public:
     bool canControl = true; ///< false: the player's movement input does not move the character
     Vec3 inputMoveDirection{0};
+
+    [[nodiscard]] bool movementAllowed() const override { return canControl; }
 };
 
 /// What a monster is doing; the names are the texts the game compares.

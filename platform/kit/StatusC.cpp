@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/kit/CombatRules.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/store/Store.h"
 
 #include <algorithm>
@@ -36,23 +37,45 @@ std::string StatusC::OnMagicDamage(int amount, int element) { return applyHit(am
 
 void StatusC::Death() {
     GameObject& self = gameObject();
+    if (self.destroyRequested()) return; // one death per character
     const bool isPlayer = self.compareTag("Player");
     Vec3 at = transform().position();
     Quat facing = transform().rotation();
     world().events().emit("death", {{"object", self.name()}, {"tag", self.tag()}});
     world().destroy(self);
-    if (!deathBody) {
+    if (deathBody)
+        world().instantiate(deathBody.name, at, facing);
+    else
         logWarning("This Object didn't assign the Death Body");
+    // The player's death always ends in something the player sees, body or not.
+    if (isPlayer) reportPlayerDeath();
+}
+
+GameObject* StatusC::findLevelDirector() const {
+    if (GameObject* director = levelManager.get()) return director;
+    // The level director is a game class: the kit finds it by its registered name.
+    const TypeInfo* type = TypeRegistry::find(kLevelDirectorType);
+    if (!type) return nullptr;
+    GameObject* found = nullptr;
+    world().visit([&](GameObject& o) { return !(o.getComponent(*type) && (found = &o)); });
+    return found;
+}
+
+void StatusC::reportPlayerDeath() {
+    GameObject& self = gameObject();
+    if (GameObject* director = findLevelDirector()) {
+        logInfo("StatusC on '{}': the player died, the mission is lost", self.name());
+        world().events().emit("player_death", {{"object", self.name()}, {"outcome", "fail"}});
+        director->sendMessage("TriggerFail");
         return;
     }
-    world().instantiate(deathBody.name, at, facing);
-    if (!isPlayer) return;
-    // The level director is a game class: it is reached by its operation's name.
-    if (GameObject* director = levelManager.get()) {
-        director->sendMessage("TriggerFail");
-    } else {
-        logWarning("StatusC on '{}': no levelManager to report the player's death to", self.name());
-    }
+    // No level director (a scene outside the missions): the scene starts over.
+    auto* scenes = world().services().get<SceneManager>();
+    const std::string scene = world().activeScene().name;
+    logInfo("StatusC on '{}': the player died outside a mission, restarting the scene '{}'", self.name(), scene);
+    world().events().emit("player_death", {{"object", self.name()}, {"outcome", "restart"}, {"scene", scene}});
+    if (!scenes || !scenes->reloadScene())
+        logError("StatusC on '{}': the scene cannot be restarted after the player's death", self.name());
 }
 
 void StatusC::gainEXP(int gain) {

@@ -4,6 +4,7 @@
 // growth (gainEXP). The player's snapshot goes to the store under the "Temp..." keys.
 
 #include "platform/core/Component.h"
+#include "platform/core/MovementGate.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
@@ -22,7 +23,8 @@ struct SnapshotEntry {
     std::variant<int, std::string> value;
 };
 
-class StatusC : public Component {
+/// A frozen character (the `freeze` ailment) is also held still against the player's movement input.
+class StatusC : public Component, public MovementGate {
 public:
     std::string characterName = "Player"; ///< "TempName"
     int characterId = 0;                  ///< "TempID"
@@ -59,8 +61,12 @@ public:
     std::string OnDamage(int amount, int element);
     /// A magic hit: as OnDamage, against the magic defence.
     std::string OnMagicDamage(int amount, int element);
-    /// Destroys the character, leaves its death body and, for the player, reports the failure.
+    /// Destroys the character and leaves its death body. The player's death is always reported: to
+    /// the level director (`levelManager`, else the scene's component registered under
+    /// kLevelDirectorType) as "TriggerFail"; without a director the scene restarts. Either way a
+    /// `player_death` event says which.
     void Death();
+    static constexpr const char* kLevelDirectorType = "LevelManager";
     void gainEXP(int gain);
     /// The snapshot of this character, in the store's key names.
     [[nodiscard]] std::vector<SnapshotEntry> snapshot() const;
@@ -68,10 +74,14 @@ public:
     bool saveSnapshot();
     static void writeSnapshot(Store& store, const std::vector<SnapshotEntry>& entries);
 
+    [[nodiscard]] bool movementAllowed() const override { return !freeze; }
+
     [[nodiscard]] int defence() const { return def + addDef + buffDef; }
     [[nodiscard]] int effectiveness(int element) const;
 
 private:
+    [[nodiscard]] GameObject* findLevelDirector() const;
+    void reportPlayerDeath();
     std::string applyHit(int amount, int defenceValue, int element);
 };
 

@@ -151,6 +151,10 @@ Impl::Impl(PhysicsWorld& o, World& w, const PhysicsSettings& s) : owner(o), worl
     dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
+    // Objects that move every step (characters, projectiles) leave their broadphase box every
+    // step. Put back near where they were rather than from the top of the tree: a moved object is
+    // still close to its old neighbours, and the walk from the root was most of a busy step.
+    broadphase->m_sets[0].m_lkhd = 1;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(settings.gravity));
@@ -178,6 +182,7 @@ Impl::~Impl() {
             removeFromWorld(*o);
         }
     objects.clear();
+    synced.clear();
 }
 
 std::uint64_t Impl::versionOf(const GameObject& object) {
@@ -279,6 +284,10 @@ void Impl::removeObjects(GameObject& object) {
         }
         for (Collider* c : o->colliders) c->obj_ = nullptr;
         removeFromWorld(*o);
+        PhysObj* last = synced.back();
+        last->syncIndex = o->syncIndex;
+        synced[o->syncIndex] = last;
+        synced.pop_back();
     }
     objects.erase(it);
 }
@@ -308,7 +317,11 @@ void Impl::rebuild(GameObject& object) {
         if (auto o = makeObj(object, rb, std::move(solids))) list.push_back(std::move(o));
     for (Collider* c : alone)
         if (auto o = makeObj(object, nullptr, {c})) list.push_back(std::move(o));
-    for (auto& o : list) addToWorld(*o);
+    for (auto& o : list) {
+        o->syncIndex = synced.size();
+        synced.push_back(o.get());
+        addToWorld(*o);
+    }
     if (list.empty()) objects.erase(&object);
 }
 
@@ -466,7 +479,7 @@ void Impl::applyBodySettings(PhysObj& o, bool force) {
     }
 }
 
-void Impl::setFromTransform(PhysObj& o, bool teleport) {
+void Impl::setFromTransform(PhysObj& o, bool teleport, bool stepFollows) {
     const Transform& t = o.object->transform();
     Quat r = t.rotation();
     btTransform x(toBt(r), toBt(t.position() + r * o.offset));
@@ -477,6 +490,9 @@ void Impl::setFromTransform(PhysObj& o, bool teleport) {
         if (teleport) b->setCenterOfMassTransform(x);
         b->activate(true);
     }
+    // Bullet's step updates the box of every active object before it looks for pairs: doing it
+    // here as well would walk the broadphase twice for each object moved by its transform.
+    if (stepFollows && o.co->isActive()) return;
     if (o.co->getBroadphaseHandle()) dynamics->updateSingleAabb(o.co.get());
 }
 
@@ -517,33 +533,35 @@ bool Impl::syncParts(PhysObj& o) {
 
 void Impl::syncTransforms() {
     std::vector<Ref<GameObject>> rescaled;
-    for (auto& [object, list] : objects) {
-        std::uint64_t v = versionOf(*object);
-        for (auto& o : list) {
-            if (o->rb) applyBodySettings(*o, false);
-            bool refresh = false;
-            if (object->layer() != o->layer) {
-                o->layer = object->layer();
+    auto remake = [&](GameObject* object) {
+        if (std::find(rescaled.begin(), rescaled.end(), Ref<GameObject>(object)) == rescaled.end()) rescaled.emplace_back(object);
+    };
+    // One flat pass: the map's buckets cost a cache miss an object in a busy scene.
+    for (PhysObj* o : synced) {
+        GameObject* object = o->object;
+        if (o->rb) applyBodySettings(*o, false);
+        bool refresh = false;
+        if (object->layer() != o->layer) {
+            o->layer = object->layer();
+            refresh = true;
+        }
+        if (std::uint64_t v = versionOf(*object); v != o->syncedVersion) {
+            o->syncedVersion = v;
+            if (glm::length(object->transform().lossyScale() - o->scale) > 1e-4f) {
+                remake(object); // its shapes are made again after the pass
+                continue;
+            }
+            if (!o->mobile) {
+                o->mobile = true; // moved by its transform from now on: a kinematic collider
                 refresh = true;
             }
-            if (v != o->syncedVersion) {
-                o->syncedVersion = v;
-                if (glm::length(object->transform().lossyScale() - o->scale) > 1e-4f) {
-                    rescaled.emplace_back(object);
-                    break;
-                }
-                if (!o->mobile) {
-                    o->mobile = true; // moved by its transform from now on: a kinematic collider
-                    refresh = true;
-                }
-                setFromTransform(*o, o->dynamic);
-            }
-            if (o->foreignParts && !syncParts(*o)) {
-                rescaled.emplace_back(object);
-                break;
-            }
-            if (refresh) refreshPairs(*o);
+            setFromTransform(*o, o->dynamic, true);
         }
+        if (o->foreignParts && !syncParts(*o)) {
+            remake(object);
+            continue;
+        }
+        if (refresh) refreshPairs(*o);
     }
     for (auto& ref : rescaled)
         if (GameObject* g = ref.get()) rebuild(*g);

@@ -1,6 +1,7 @@
 #include "platform/ui/Joystick.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/MovementGate.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
@@ -128,7 +129,8 @@ void Joystick::moveTargets(float dt) {
     Ui* ui = world().services().get<Ui>();
     for (const JoystickTarget& t : targets) {
         GameObject* o = t.target.get();
-        if (!o) continue;
+        // A character held still (its motor gives no control, an ailment freezes it) ignores the stick.
+        if (!o || !movementAllowed(*o)) continue;
         float value = (t.axis == JoystickAxis::Horizontal ? axis_.x : axis_.y) * t.speed * dt;
         Vec3 dir = unitOf(t.along);
         Transform& tr = o->transform();

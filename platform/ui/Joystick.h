@@ -6,6 +6,7 @@
 // Every frame it is held it raises the UI's joystick-move event {name, axis} and moves its axis
 // targets; on release it raises move-end once. A target on a character mover is moved through the
 // mover (so it collides), through the bridge the physics installs with Ui::setMoverBridge.
+// A target whose movement gate is closed (platform/core/MovementGate.h) is left where it is.
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"

@@ -215,14 +215,22 @@ TEST(CameraMath, LineOfSightStandsInFrontOfTheHitBetweenTheNearestSpotAndTheWant
     EXPECT_EQ(camera::lineOfSight(target, target, 0.0f, 0.05f, 0.5f), target);
 }
 
+/// A player at (2, 0, 2) and a camera 5 units behind it and 3 up, with the orbit on the camera.
+struct OrbitRig {
+    GameObject& player;
+    GameObject& cam;
+    RotateAroundObject* orbit;
+    explicit OrbitRig(test::PlayerWorld& w)
+        : player(w.object("Player")), cam(w.object("Camera")), orbit(cam.addComponent<RotateAroundObject>()) {
+        player.transform().setPosition({2, 0, 2});
+        cam.transform().setPosition({2, 3, -3});
+    }
+};
+
 TEST(RotateAroundObjectTest, TurnsByItsAnglePerFrameAboutThePlayer) {
     for (int fps : {60, 30}) {
         test::PlayerWorld w;
-        GameObject& player = w.object("Player");
-        player.transform().setPosition({2, 0, 2});
-        GameObject& cam = w.object("Camera");
-        cam.transform().setPosition({2, 3, -3});
-        auto* orbit = cam.addComponent<RotateAroundObject>();
+        auto [player, cam, orbit] = OrbitRig(w);
         orbit->player = &player;
         orbit->axis = {0, 1, 0};
         orbit->angle = 1;
@@ -233,6 +241,21 @@ TEST(RotateAroundObjectTest, TurnsByItsAnglePerFrameAboutThePlayer) {
         EXPECT_NEAR(glm::length(Vec2(offset.x, offset.z)), 5, 1e-3);
         EXPECT_NEAR(offset.y, 3, 1e-4);
     }
+}
+
+TEST(RotateAroundObjectTest, KeepsTurningAboutWhereThePlayerWasOnceThePlayerIsGone) {
+    test::PlayerWorld w;
+    auto [player, cam, orbit] = OrbitRig(w);
+    orbit->setEnabled(false);
+    // The failure screen: the player dies, and in the same frame the director points the orbit at it.
+    w.world.destroy(player);
+    orbit->player = &player;
+    orbit->setEnabled(true);
+    for (int i = 0; i < 90; ++i) w.world.frame(1.0f / 60);
+    EXPECT_FALSE(orbit->player);
+    const Vec3 offset = cam.transform().position() - Vec3(2, 0, 2);
+    EXPECT_NEAR(std::abs(glm::degrees(std::atan2(-offset.x, -offset.z))), 90, 0.1f);
+    EXPECT_NEAR(glm::length(Vec2(offset.x, offset.z)), 5, 1e-3);
 }
 
 TEST(ViewHelpers, MinimapCentresOnWhatTheFollowCameraFollowsAndHidesWithoutIt) {

@@ -3,6 +3,8 @@
 
 #include "tests/player/PlayerWorld.h"
 
+#include "platform/kit/Motion.h"
+#include "platform/kit/StatusC.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
@@ -194,6 +196,40 @@ TEST(JoystickEvent, TheRealJoystickMovesThePlayerThroughItsMoverAndDrivesItsWalk
     w.input->queueStick({0, 0});
     w.frames(2);
     EXPECT_FALSE(animator->getBool("run") || animator->getBool("walk"));
+}
+
+TEST(JoystickEvent, AHusbandHeldStillByTheKitNeitherMovesNorWalksOnTheSpot) {
+    struct Case {
+        const char* why;
+        bool canControl;
+        bool freeze;
+    } cases[] = {{"an attack step takes the control", false, false}, {"a freeze ailment", true, true}};
+    for (const Case& c : cases) {
+        test::PlayerWorld w;
+        w.build();
+        w.husband->addComponent<CharacterMover>()->center = {0, 1, 0};
+        w.ui->setMoverBridge({[](GameObject& o) { return o.getComponent<CharacterMover>() != nullptr; },
+                              [](GameObject& o, Vec3 d) { o.getComponent<CharacterMover>()->move(d); }});
+        auto* motor = w.husband->addComponent<CharacterMotorC>();
+        auto* status = w.husband->addComponent<StatusC>();
+        w.stick->targets = {JoystickTarget{{}, JoystickAxis::Vertical, JoystickAction::Translate, AxisDirection::Z, 4}};
+        LevelState::current_player_type = PT::husband;
+        w.players->playeron();
+        auto* animator = w.husband->transform().child(0).gameObject().getComponent<Animator>();
+
+        motor->canControl = c.canControl;
+        status->freeze = c.freeze;
+        const Vec3 start = w.husband->transform().position();
+        w.input->queueStick({0, 1});
+        w.run(1);
+        EXPECT_NEAR(glm::length(w.husband->transform().position() - start), 0, 1e-4f) << c.why;
+        EXPECT_FALSE(animator->getBool("run") || animator->getBool("walk")) << c.why;
+        motor->canControl = true;
+        status->freeze = false;
+        w.run(1);
+        EXPECT_GT(w.husband->transform().position().z - start.z, 2) << c.why << ", then let go";
+        EXPECT_TRUE(animator->getBool("run")) << c.why << ", then let go";
+    }
 }
 
 // [SECTION] husband, car and pick-up points ----------------------------------------------------

@@ -52,6 +52,7 @@ struct PhysObj {
     bool mover = false;
     int layer = 0;
     std::uint64_t syncedVersion = 0;
+    std::size_t syncIndex = 0; ///< its place in Impl::synced
     // The Rigidbody settings last applied.
     float mass = -1, drag = -1, angularDrag = -1;
     bool kinematic = false, gravity = true;
@@ -103,6 +104,8 @@ struct Impl {
     std::uint32_t layerMatrix[32];
 
     std::unordered_map<GameObject*, std::vector<std::unique_ptr<PhysObj>>> objects;
+    /// Every PhysObj of `objects` in one flat list, for the pass over all of them each step.
+    std::vector<PhysObj*> synced;
     std::unordered_map<std::uint64_t, PairState> triggerPairs;
     std::unordered_map<std::uint64_t, PairState> contactPairs;
     std::vector<Ref<HingeJoint>> hinges;
@@ -140,7 +143,8 @@ struct Impl {
     void addToWorld(PhysObj& o);
     void removeFromWorld(PhysObj& o);
     void applyBodySettings(PhysObj& o, bool force);
-    void setFromTransform(PhysObj& o, bool teleport);
+    /// `stepFollows`: a step runs next, whose own pass refreshes the broadphase box of an active object.
+    void setFromTransform(PhysObj& o, bool teleport, bool stepFollows = false);
 
     // The step ------------------------------------------------------------------------------
     void step(float dt);

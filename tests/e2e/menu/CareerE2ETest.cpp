@@ -1,7 +1,7 @@
 // The adventure's way in, headless, through the buttons a player taps: the main menu's Adventure,
 // the mode selection, career through the chosen vehicle's yard to the level map, a locked level
-// opened by a rewarded video and the loading screen asking for the town; free mode straight to
-// the loading screen asking for the story.
+// opened by a rewarded video and the loading screen opening the town; free mode through the
+// loading screen to the story, which hands on to the town; the trailer and back.
 
 #include "platform/store/Store.h"
 #include "tests/e2e/E2ESupport.h"
@@ -62,11 +62,12 @@ TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
 {"click": "videoYes"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 10}
 {"until": {"type": "loading", "scene": "MainScene"}, "timeout": 5}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"frames": 2}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0));
     EXPECT_THAT(r.writes("Level"), ElementsAre(3));
     std::vector<Json> stored = r.writes("Scene");
@@ -83,11 +84,10 @@ TEST_F(CareerE2E, CareerDrivesTheYardThenOpensALockedLevelByAVideo) {
     bool engine = false;
     for (auto& e : r.eventsOf("sound")) engine = engine || e.value("clip", "") == "car_engine";
     EXPECT_TRUE(engine);
-    // The town is another scene's work: until it is in the build, the only errors name it.
-    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("MainScene"), std::string::npos) << e.dump();
+    EXPECT_TRUE(r.errors().empty());
 }
 
-TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStory) {
+TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {
     {
         auto store = Store::open(dir_.data());
         store->setInt("Quest", 9);
@@ -96,15 +96,23 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStory) {
     RunResult r = play(std::string(kToModeSelect) + R"({"click": "freeMode"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 3}
 {"until": {"type": "loading", "scene": "story"}, "timeout": 5}
-{"frames": 2}
+{"until": {"type": "scene", "name": "story"}, "timeout": 5}
+{"until": {"type": "loading", "scene": "MainScene"}, "timeout": 30}
+{"until": {"type": "scene", "name": "MainScene"}, "timeout": 10}
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading", "story", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeModeLock"), ElementsAre("unlocked"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(1));
-    EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene"));
-    for (auto& e : r.eventsOf("error")) EXPECT_NE(e.value("text", "").find("story"), std::string::npos) << e.dump();
+    EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene", "MainScene"));
+    // No level stored yet: the story's first three shots, their statements word for word.
+    std::vector<std::string> statements;
+    for (const Json& e : r.eventsOf("statement")) statements.push_back(e["text"].get<std::string>());
+    EXPECT_THAT(statements, ElementsAre("Cops has found and arrested a monster Vantor Hero ",
+                                        " police  transfring  Vantor Hero to most secured  jail",
+                                        "Cops has moves Vantor to isolation cell "));
+    EXPECT_TRUE(r.errors().empty());
 }
 
 TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
@@ -132,6 +140,24 @@ TEST_F(CareerE2E, BackFromTheMapAndTheModeSelection) {
                                             "ModeSelect", "MainMenu"));
     EXPECT_TRUE(r.writes("FreeMode") == (std::vector<Json>{0, 0, 0}));
     EXPECT_TRUE(r.eventsOf("error").empty());
+}
+
+TEST_F(CareerE2E, TheTrailerFromTheMainMenuPlaysToItsEndAndReturnsToTheModeSelection) {
+    RunResult r = play(std::string(kToModeSelect) + R"({"click": "trailer"}
+{"until": {"type": "scene", "name": "Storyboard"}, "timeout": 3}
+{"until": {"type": "storyboard_end"}, "timeout": 60}
+{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
+{"frames": 2}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Storyboard", "ModeSelect"));
+    std::vector<int> scenes;
+    for (const Json& e : r.eventsOf("storyboard_scene")) scenes.push_back(e["scene"].get<int>());
+    EXPECT_THAT(scenes, ElementsAre(0, 1, 2));
+    EXPECT_EQ(r.first({{"type", "storyboard_end"}})["played"], 3);
+    EXPECT_TRUE(r.errors().empty()) << r.errors().front();
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 } // namespace

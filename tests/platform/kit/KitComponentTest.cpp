@@ -1,6 +1,8 @@
 // The kit's components in a world: hits, death, growth, attack objects on contact, the snapshot.
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/MovementGate.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -29,9 +31,18 @@ public:
 };
 PW_REGISTER_COMPONENT(Listener) { type.op("TriggerFail", &Listener::TriggerFail).op("Flinch", &Listener::Flinch); }
 
+/// Stands in for the mission scene's level director, found by its registered name.
+class DirectorStandIn : public Component {
+public:
+    int failures = 0;
+    void TriggerFail() { ++failures; }
+};
+PW_REGISTER_COMPONENT_NAMED(DirectorStandIn, "LevelManager") { type.op("TriggerFail", &DirectorStandIn::TriggerFail); }
+
 struct KitFixture : ::testing::Test {
     World world;
     std::vector<std::string> made; ///< templates instantiated, in order
+    std::vector<Json> deaths;      ///< player_death events
 
     KitFixture() {
         for (const char* tag : {"Player", "Enemy", "Ally", "Wall"}) world.defineTag(tag);
@@ -40,6 +51,9 @@ struct KitFixture : ::testing::Test {
             GameObject& o = w.createObject(std::string(name), parent);
             if (name == "Popup") o.addComponent<DamagePopupC>();
             return &o;
+        });
+        world.events().listen([this](const Json& e) {
+            if (e["type"] == "player_death") deaths.push_back(e);
         });
     }
     StatusC& character(const char* name, const char* tag, int health = 100) {
@@ -93,7 +107,7 @@ TEST_F(KitFixture, ThePlayersDeathReachesTheDirectorByName) {
         const char* tag;
         bool withBody;
         int failures;
-    } cases[] = {{"Player", true, 1}, {"Player", false, 0}, {"Enemy", true, 0}};
+    } cases[] = {{"Player", true, 1}, {"Player", false, 1}, {"Enemy", true, 0}};
     for (const Case& c : cases) {
         listener->failures = 0;
         StatusC& s = character("Someone", c.tag, 10);
@@ -103,6 +117,56 @@ TEST_F(KitFixture, ThePlayersDeathReachesTheDirectorByName) {
         s.OnDamage(50, 0);
         EXPECT_EQ(listener->failures, c.failures) << c.tag << (c.withBody ? " with" : " without") << " a body";
         step();
+    }
+}
+
+TEST_F(KitFixture, APlayerDeathFindsTheScenesDirectorOrRestartsTheScene) {
+    // No levelManager set: the scene's level director is found by its registered name.
+    GameObject& director = world.createObject("Director");
+    auto* standIn = director.addComponent<DirectorStandIn>();
+    StatusC& husband = character("Husband", "Player", 10);
+    step();
+    husband.OnDamage(50, 0);
+    husband.Death(); // said again before the body goes: still one report
+    EXPECT_EQ(standIn->failures, 1);
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0]["object"], "Husband");
+    EXPECT_EQ(deaths[0]["outcome"], "fail");
+    step();
+    // A scene without a director: the death restarts the scene (there is no scene service in
+    // this world, which is an error of its own), and nothing is left waiting for a failure.
+    world.destroy(director);
+    StatusC& wife = character("Wife", "Player", 10);
+    step();
+    Log::setEchoToStderr(false);
+    wife.OnDamage(50, 0);
+    ASSERT_EQ(deaths.size(), 2u);
+    EXPECT_EQ(deaths[1]["object"], "Wife");
+    EXPECT_EQ(deaths[1]["outcome"], "restart");
+    step();
+}
+
+TEST(KitMovementGate, TheMotorAndTheFreezeAilmentHoldTheCharacterStill) {
+    struct Case {
+        bool canControl;
+        bool freeze;
+        bool allowed;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
+    World world;
+    for (const Case& c : cases) {
+        GameObject& player = world.createObject("Player");
+        GameObject& model = world.createObject("Model", &player.transform());
+        auto* motor = player.addComponent<CharacterMotorC>();
+        auto* status = player.addComponent<StatusC>();
+        motor->canControl = c.canControl;
+        status->freeze = c.freeze;
+        EXPECT_EQ(movementAllowed(player), c.allowed) << c.canControl << c.freeze;
+        EXPECT_EQ(movementAllowed(model), c.allowed) << "the model below the root, " << c.canControl << c.freeze;
+        motor->canControl = true;
+        status->freeze = false;
+        EXPECT_TRUE(movementAllowed(player)) << "opened again";
+        world.destroy(player);
+        world.frame(1.0f / 60);
     }
 }
 

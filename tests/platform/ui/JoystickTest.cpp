@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 
+#include "platform/core/MovementGate.h"
 #include "platform/ui/Joystick.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@ using namespace pw;
 using namespace pw::test;
 
 namespace {
+
+/// Holds its object still while `open` is false, as a character's motor does during an attack.
+class TestGate : public Component, public MovementGate {
+public:
+    bool open = true;
+    [[nodiscard]] bool movementAllowed() const override { return open; }
+};
+PW_REGISTER_COMPONENT(TestGate) {}
 
 struct JoystickFixture : UiFixture {
     Joystick* stick = nullptr;
@@ -147,4 +156,55 @@ TEST_F(JoystickFixture, EventsCarryEachJoystickName) {
     frames(1);
     EXPECT_EQ(heard, (std::vector<std::string>{"move spider_joystick 0.00 0.00", "move spider_joystick 0.00 1.00",
                                                "end spider_joystick"}));
+}
+
+TEST_F(JoystickFixture, AClosedMovementGateHoldsTheTargetAgainstEveryInputKind) {
+    enum class Kind { Finger, Keys, Gamepad };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool gateOnParent; ///< the gate sits on the target's parent (a character root with its model below)
+    } cases[] = {
+        {"finger", Kind::Finger, false}, {"keys", Kind::Keys, false}, {"gamepad", Kind::Gamepad, false}, {"keys, gate on the parent", Kind::Keys, true},
+    };
+    const Vec2 centre{300, 780};
+    for (const Case& c : cases) {
+        GameObject& root = world.createObject("Root");
+        GameObject& body = world.createObject("Body", &root.transform());
+        auto* gate = (c.gateOnParent ? root : body).addComponent<TestGate>();
+        for (JoystickTarget& t : stick->targets) t.target = &body;
+        auto hold = [&](bool on) {
+            switch (c.kind) {
+            case Kind::Finger:
+                if (on) {
+                    touch(centre, true);
+                    frames(1);
+                    input.queueTouch(0, TouchPhase::Moved, centre + Vec2(60, -120)); // up and right
+                } else {
+                    touch(centre, false);
+                }
+                break;
+            case Kind::Keys:
+                input.queueKey(Key::W, on);
+                input.queueKey(Key::D, on);
+                break;
+            case Kind::Gamepad: input.queueStick(on ? Vec2(0.7f, 0.7f) : Vec2(0)); break;
+            }
+        };
+        gate->open = false;
+        hold(true);
+        frames(30);
+        EXPECT_TRUE(stick->held()) << c.name;
+        EXPECT_EQ(body.transform().position(), Vec3(0)) << c.name;
+        EXPECT_NEAR(body.transform().eulerAngles().y, 0, 1e-4f) << c.name;
+        gate->open = true; // the attack step ends: the same held input moves the character again
+        frames(30);
+        EXPECT_GT(body.transform().position().z, 1) << c.name;
+        EXPECT_GT(std::abs(body.transform().eulerAngles().y), 1) << c.name;
+        hold(false);
+        frames(1);
+        EXPECT_FALSE(stick->held()) << c.name;
+        world.destroy(root);
+        frames(1);
+    }
 }
