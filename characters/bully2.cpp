@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "util/CarouselChoice.h"
+#include "util/Sound.h"
 
 namespace pw {
 
@@ -49,7 +50,7 @@ GameObject* bully2::chosenButton() const {
 }
 
 void bully2::onTriggerEnter(Component& other) {
-    if (!other.gameObject().compareTag("Player")) return;
+    if (!other.gameObject().compareTag("Player") || caught_) return;
     if (GameObject* button = chosenButton()) button->setActive(true);
 }
 
@@ -65,12 +66,20 @@ void bully2::RunAway() {
     }
     if (NavAgent* agent = m_Agent.get()) agent->setEnabled(true);
     running = true;
+    world().events().emit("bully_run", {{"by", gameObject().name()}, {"to", Target.get() ? Json(Target.get()->name()) : Json(nullptr)}});
 }
 
 void bully2::gotCought() {
+    if (caught_) return; // a second tap on the button before it goes
+    caught_ = true;
     running = false;
     if (NavAgent* agent = m_Agent.get()) agent->setEnabled(false);
     if (Animator* a = controller()) a->play("Hit");
+    // Caught for good: the button goes and does not come back.
+    for (Ref<GameObject>& button : Push2)
+        if (button) button->setActive(false);
+    sound::playOn(gameObject(), "hit", 0.9f);
+    world().events().emit("bully_caught", {{"by", gameObject().name()}});
 }
 
 PW_REGISTER_COMPONENT(bully2) {

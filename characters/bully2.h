@@ -1,6 +1,7 @@
 #pragma once
 // bully2: the bully who can be sent running to a target (RunAway) and caught (gotCought). A player
-// who comes near sees the button of the vehicle chosen on the selection screen (`Push2`[count]).
+// who comes near sees the button of the vehicle chosen on the selection screen (`Push2`[count]);
+// once caught he stays caught and the button is not offered again.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -40,6 +41,7 @@ public:
 
 private:
     [[nodiscard]] Animator* controller() const;
+    bool caught_ = false;
 };
 
 } // namespace pw

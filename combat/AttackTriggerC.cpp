@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/kit/BulletStatusC.h"
+#include "platform/kit/CombatRules.h"
 #include "platform/kit/Motion.h"
 #include "platform/kit/StatusC.h"
 #include "platform/physics/CharacterMover.h"
@@ -32,6 +33,8 @@ constexpr float kRecoveryTrim = 0.3f;  // the animation controller's recovery is
 constexpr int kComboClipLayer = 15;
 constexpr int kSkillClipLayer = 16;
 constexpr float kKillWait = 2;
+constexpr float kTurnToFoeReach = 3;   // units: a step turns the fighter to the nearest foe this near
+constexpr float kDashStopReach = 1.1f; // units: the lunge stops this near a foe, not pushing past it
 
 constexpr const char* kJumpState = "jump";
 
@@ -112,7 +115,7 @@ void AttackTriggerC::update() {
         move(knock * kKnockSpeed * dt);
         return;
     }
-    if (meleefwd) move(transform().forward() * kDashSpeed * dt);
+    if (meleefwd && !foeInReach(kDashStopReach)) move(transform().forward() * kDashSpeed * dt);
     if (aimingType == AimType::Raycast) aim();
 
     const Input* input = world().services().get<Input>();
@@ -125,6 +128,34 @@ void AttackTriggerC::update() {
         ++conCombo;
         startSequence(AttackCombo());
     }
+}
+
+GameObject* AttackTriggerC::foeInReach(float reach) const {
+    const PhysicsWorld* physics = world().services().get<PhysicsWorld>();
+    if (!physics) return nullptr;
+    const Vec3 self = transform().position();
+    GameObject* best = nullptr;
+    float bestDistance = reach * reach;
+    for (Collider* collider : physics->overlapSphere(self, reach)) {
+        GameObject& other = collider->gameObject();
+        if (within(&other, gameObject()) || !kit::hurts(gameObject().tag(), other.tag())) continue;
+        if (const auto* status = other.getComponent<StatusC>(); status && status->dead) continue;
+        const Vec3 d = other.transform().position() - self;
+        const float distance = d.x * d.x + d.z * d.z;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &other;
+        }
+    }
+    return best;
+}
+
+void AttackTriggerC::turnToFoe() {
+    GameObject* foe = foeInReach(kTurnToFoeReach);
+    if (!foe) return;
+    const Vec3 here = transform().position();
+    const Vec3 at = foe->transform().position();
+    if (Vec3 to{at.x - here.x, 0, at.z - here.z}; glm::dot(to, to) > 1e-6f) transform().lookAt(here + to);
 }
 
 void AttackTriggerC::aim() {
@@ -225,6 +256,7 @@ Sequence AttackTriggerC::AttackCombo() {
             co_return;
         }
         const std::string clip = attackCombo[std::size_t(c)];
+        turnToFoe();
         const float recovery = playStep(clip, kComboClipLayer, attackAnimationSpeed);
         world().events().emit("attack", {{"by", gameObject().name()}, {"step", c}, {"clip", clip}});
         co_await wait(atkDelay1);

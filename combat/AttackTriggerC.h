@@ -1,7 +1,8 @@
 #pragma once
 // AttackTriggerC: the player's attack controller. An attack request (the F key or the on-screen
 // attack button) plays the next step of a timed combo: the step's animation, a lunge or a stop of
-// the movement input, and after `atkDelay1` an attack object spawned at the attack point and
+// the movement input (each step turns to the nearest foe within reach and the lunge stops at
+// it), and after `atkDelay1` an attack object spawned at the attack point and
 // stamped with the player's attack values. After the last step the controller rests for the
 // clip's recovery time. It also aims the attack point at the screen centre in ray-cast aim mode,
 // answers "Flinch" with a short knock-back, casts skills that need mana, and performs the kill
@@ -108,6 +109,11 @@ private:
     Sequence MagicSkill(int skillID);
 
     void aim();
+    /// The nearest living object this fighter's attacks hurt, within `reach` units across the ground.
+    [[nodiscard]] GameObject* foeInReach(float reach) const;
+    /// Turns the fighter about the up axis to the nearest foe in reach, so a step lands where the
+    /// player meant it.
+    void turnToFoe();
     void setCanControl(bool on);
     void playVoice(const std::string& clip);
     /// Starts clip `name` as an attack or skill step; returns its length in seconds.

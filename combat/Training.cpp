@@ -58,6 +58,12 @@ void KillPromptC::onControllerColliderHit(const ControllerHit& hit) {
 
 void KillPromptC::onTriggerEnter(Component& other) { offer(other.gameObject()); }
 
+void PlayerNearC::onTriggerEnter(Component& other) {
+    if (!other.gameObject().compareTag("Player") || (once && done_)) return;
+    done_ = true;
+    invokeAll(onEnter);
+}
+
 void FighterHudC::update() {
     GameObject* f = fighter.get();
     GameObject* l = label.get();
@@ -81,6 +87,8 @@ PW_REGISTER_COMPONENT(TrainingDummyC) {
 PW_REGISTER_COMPONENT(DamageNumberC) {
     type.field("riseSpeed", &DamageNumberC::riseSpeed).field("fontSize", &DamageNumberC::fontSize).field("color", &DamageNumberC::color);
 }
+
+PW_REGISTER_COMPONENT(PlayerNearC) { type.field("onEnter", &PlayerNearC::onEnter).field("once", &PlayerNearC::once); }
 
 PW_REGISTER_COMPONENT(KillPromptC) { type.field("m_KillButton", &KillPromptC::m_KillButton); }
 

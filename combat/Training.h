@@ -1,13 +1,16 @@
 #pragma once
 // The fighting ground's helpers: a training target that stands up again a while after it is
-// knocked down, the floating damage number over a hit, and the prompt that offers the kill from
-// behind when the player bumps into an enemy of that kind.
+// knocked down, the floating damage number over a hit, the prompt that offers the kill from
+// behind when the player bumps into an enemy of that kind, and a lookout volume that sets
+// something going when the player comes near.
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
 #include <string>
+#include <vector>
 
 namespace pw {
 
@@ -55,6 +58,18 @@ public:
 
 private:
     std::string shown_;
+};
+
+/// On a trigger volume: when the player (tag "Player") steps in, calls `onEnter` in order, only the
+/// first time when `once` is set (the bully takes to his heels when the husband comes near).
+class PlayerNearC : public Component {
+public:
+    std::vector<Binding> onEnter;
+    bool once = true;
+    void onTriggerEnter(Component& other) override;
+
+private:
+    bool done_ = false;
 };
 
 } // namespace pw

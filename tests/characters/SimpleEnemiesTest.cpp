@@ -432,6 +432,27 @@ TEST(Bully, ANearbyPlayerSeesTheButtonOfTheChosenVehicle) {
     }
 }
 
+TEST(Bully, CaughtHeStaysCaughtAndTheButtonIsNotOfferedAgain) {
+    EnemyWorld w;
+    Bully b = bully(w, {0, 0, 0});
+    GameObject& button = w.object("CatchButton");
+    b.bully->Push2.emplace_back(&button);
+    gameplay::count = 0;
+    GameObject& p = w.player({1, 0, 0});
+    Collider& playerCollider = *p.getComponent<Collider>();
+    b.bully->onTriggerEnter(playerCollider);
+    ASSERT_TRUE(button.activeSelf());
+    b.bully->gotCought();
+    EXPECT_FALSE(button.activeSelf()) << "the button goes with the catch";
+    b.bully->gotCought(); // a second tap before the button went
+    b.bully->onTriggerExit(playerCollider);
+    b.bully->onTriggerEnter(playerCollider);
+    EXPECT_FALSE(button.activeSelf()) << "coming near again offers nothing";
+    int caught = 0;
+    for (const Json& e : w.events) caught += e.value("type", "") == "bully_caught";
+    EXPECT_EQ(caught, 1);
+}
+
 // [SECTION] the covered area -------------------------------------------------------------------------
 
 TEST(EnemyCoveredArea, TheAreaGoesOnceTheDeathPlays) {

@@ -8,6 +8,8 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace pw::test {
@@ -160,6 +162,54 @@ TEST_P(StepMovement, TheMovementModeDecidesLungeAndControl) {
 INSTANTIATE_TEST_SUITE_P(Modes, StepMovement,
                          ::testing::Values(Movement{whileAtk::MeleeFwd, 1.0f, false}, Movement{whileAtk::Immobile, 0.f, false},
                                            Movement{whileAtk::WalkFree, 0.f, true}));
+
+struct FoeNearby {
+    const char* name;
+    const char* tag;
+    Vec3 at;
+    bool dead;
+    Vec3 facing;  ///< the fighter's forward after the step
+    Vec3 endsAt;  ///< where the lunge leaves him
+};
+
+class TurnToFoe : public ::testing::TestWithParam<FoeNearby> {};
+
+// A step turns the fighter to a living foe within reach and the lunge stops short of it instead
+// of pushing past; a foe too far, a fallen one or a friend leaves the step straight ahead.
+TEST_P(TurnToFoe, AStepFacesTheFoeInReachAndTheLungeStopsAtIt) {
+    const FoeNearby& tc = GetParam();
+    CombatWorld w;
+    auto physics = std::make_unique<PhysicsWorld>(w.world);
+    AttackTriggerC& attack = w.fighter();
+    StatusC& foe = w.target("Foe", tc.tag);
+    foe.transform().setPosition(tc.at);
+    foe.dead = tc.dead;
+    auto* body = foe.gameObject().addComponent<CapsuleCollider>();
+    body->center = Vec3(0, 0.9f, 0);
+    attack.StartHitting();
+    w.step(0.5f);
+    ASSERT_EQ(w.ofType("attack").size(), 1u);
+    const Vec3 forward = attack.transform().forward();
+    EXPECT_NEAR(forward.x, tc.facing.x, 0.02f) << tc.name;
+    EXPECT_NEAR(forward.z, tc.facing.z, 0.02f) << tc.name;
+    const Vec3 at = attack.transform().position();
+    EXPECT_NEAR(at.x, tc.endsAt.x, 0.1f) << tc.name;
+    EXPECT_NEAR(at.z, tc.endsAt.z, 0.1f) << tc.name;
+    w.world.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foes, TurnToFoe,
+    ::testing::Values(FoeNearby{"foe at the side in reach", "Enemy", {2, 0, 0}, false, {1, 0, 0}, {0.9f, 0, 0}},
+                      FoeNearby{"foe ahead, the lunge stops short", "Enemy", {0, 0, 1.6f}, false, {0, 0, 1}, {0, 0, 0.5f}},
+                      FoeNearby{"foe beyond reach", "Enemy", {4, 0, 0}, false, {0, 0, 1}, {0, 0, 1}},
+                      FoeNearby{"fallen foe", "Enemy", {2, 0, 0}, true, {0, 0, 1}, {0, 0, 1}},
+                      FoeNearby{"friend", "Ally", {2, 0, 0}, false, {0, 0, 1}, {0, 0, 1}}),
+    [](const ::testing::TestParamInfo<FoeNearby>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
 
 TEST(AttackTrigger, WhileAttackSetMapsTheWeaponsMode) {
     CombatWorld w;

@@ -1,9 +1,11 @@
-// Projectiles, fragments, hazard volumes, rewards and the special attack, through their
-// components: flight and walls, whom a projectile hurts, damage per entry, experience once.
+// Projectiles, fragments, hazard volumes, rewards, the special attack and the lookout volume,
+// through their components: flight and walls, whom a projectile hurts, damage per entry,
+// experience once, what the player's approach sets going.
 
 #include "CombatWorld.h"
 
 #include "combat/Projectiles.h"
+#include "combat/Training.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Joystick.h"
@@ -164,6 +166,29 @@ TEST(GainEXP, RewardsThePlayerOnceWhenTheRewardAppears) {
         EXPECT_EQ(hero.exp, tc.expAfter);
         EXPECT_EQ(hero.level, tc.levelAfter);
         EXPECT_EQ(w.ofType("exp_gain").size(), tc.playerThere ? 1u : 0u);
+    }
+}
+
+TEST(PlayerNear, ThePlayerStepsInAndTheCallsRunOnceOrEveryTime) {
+    struct Case {
+        const char* tag;
+        bool once;
+        int entries;
+        int calls; ///< times the bound call ran
+    };
+    for (const Case& tc : {Case{"Player", true, 3, 1}, Case{"Player", false, 3, 3}, Case{"Enemy", true, 2, 0}}) {
+        CombatWorld w;
+        StatusC& counter = w.target("Counter", "Ally");
+        GameObject& lookout = w.world.createObject("Lookout");
+        auto* near = lookout.addComponent<PlayerNearC>();
+        near->once = tc.once;
+        near->onEnter.push_back(Binding{&counter, "gainEXP", Json::array({1})});
+        StatusC& visitor = w.target("Visitor", tc.tag);
+        for (int i = 0; i < tc.entries; ++i) {
+            w.world.sendTriggerEnter(lookout, visitor);
+            w.step(0.05f);
+        }
+        EXPECT_EQ(counter.exp, tc.calls) << tc.tag << (tc.once ? " once" : " every time");
     }
 }
 

@@ -154,4 +154,29 @@ inline RunResult runPellworth(const std::string& binary, const std::string& args
     return r;
 }
 
+/// A scenes directory holding one fixture scene (from `fixtures`, as `<scene>.json`) as the whole
+/// build list, with the game's own templates, tags and assets: small grounds played from the
+/// command line with scripts.
+class FixtureScenes {
+public:
+    FixtureScenes(const fs::path& fixtures, const std::string& scene) : dir_(scene) {
+        const fs::path source = PELLWORTH_SOURCE_DIR;
+        fs::create_directories(scenes());
+        fs::create_directory_symlink(source / "scenes" / "templates", scenes() / "templates");
+        fs::create_directory_symlink(source / "assets", dir_.path() / "assets");
+        fs::copy_file(fixtures / (scene + ".json"), scenes() / (scene + ".json"));
+        Json build = Json::parse(readFile(source / "scenes" / "build.json"));
+        build["scenes"] = Json::array({scene});
+        dir_.write("scenes/build.json", build.dump());
+    }
+    [[nodiscard]] fs::path scenes() const { return dir_.path() / "scenes"; }
+    /// A headless run of `binary` on these scenes with `args` added, events read from a file.
+    RunResult play(const std::string& binary, const std::string& args) {
+        return runPellworth(binary, "--headless --scenes-dir '" + scenes().string() + "' " + args, dir_, {.eventsToFile = true});
+    }
+
+private:
+    ScratchDir dir_;
+};
+
 } // namespace pw::e2e

@@ -9,31 +9,16 @@
 namespace pw {
 namespace {
 
-namespace fs = std::filesystem;
-
-/// A scenes directory holding the fixture scene, the game's templates and tags, and its assets.
+/// The fighting ground, played with a script of this folder and a seed.
 class FightingGround {
 public:
-    FightingGround() {
-        const fs::path source = PELLWORTH_SOURCE_DIR;
-        fs::create_directories(dir_.path() / "scenes");
-        fs::create_directory_symlink(source / "scenes" / "templates", dir_.path() / "scenes" / "templates");
-        fs::create_directory_symlink(source / "assets", dir_.path() / "assets");
-        fs::copy_file(fs::path(PELLWORTH_E2E_SCENES) / "EnemyGround.json", dir_.path() / "scenes" / "EnemyGround.json");
-        Json build = Json::parse(e2e::readFile(source / "scenes" / "build.json"));
-        build["scenes"] = Json::array({"EnemyGround"});
-        dir_.write("scenes/build.json", build.dump());
-    }
     e2e::RunResult play(const std::string& script, int seed) {
-        return e2e::runPellworth(PELLWORTH_BINARY,
-                                 "--headless --scenes-dir '" + (dir_.path() / "scenes").string() + "' --seed " +
-                                     std::to_string(seed) + " --frames 3000 --script '" +
-                                     (fs::path(PELLWORTH_E2E_SCRIPTS) / script).string() + "'",
-                                 dir_, {.eventsToFile = true});
+        return ground_.play(PELLWORTH_BINARY, "--seed " + std::to_string(seed) + " --frames 3000 --script '" +
+                                                  (std::filesystem::path(PELLWORTH_E2E_SCRIPTS) / script).string() + "'");
     }
 
 private:
-    e2e::ScratchDir dir_{"enemies"};
+    e2e::FixtureScenes ground_{PELLWORTH_E2E_SCENES, "EnemyGround"};
 };
 
 std::int64_t frameOf(const Json& e) { return e["frame"].get<std::int64_t>(); }
