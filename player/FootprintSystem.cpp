@@ -32,13 +32,15 @@ void FootprintSystem::start() { position_ = carousel::chosenPosition(); }
 
 GameObject* FootprintSystem::character() {
     const int position = position_;
-    const auto entry = carousel::entryFor(players.size(), position);
-    if (!entry) return nullptr;
-    if (*entry != std::size_t(position) && !warnedShort_) {
-        warnedShort_ = true;
-        logWarning("FootprintSystem {}: players has no entry for choice {} (it has {}), the first leaves the prints",
-                   gameObject().path(), position, players.size());
+    if (checked_) {
+        const auto entry = carousel::entryFor(players.size(), position);
+        return entry ? players[*entry].get() : nullptr;
     }
+    // Said once: the character is looked up every frame.
+    checked_ = true;
+    const auto entry =
+        carousel::entryForLogged(fmt::format("FootprintSystem {}", gameObject().path()), "players", players.size(), position);
+    if (!entry) return nullptr;
     return players[*entry].get();
 }
 

@@ -48,7 +48,7 @@ private:
     float time = 0;
     bool hasLast_ = false;
     Vec3 last_{0};
-    bool warnedShort_ = false;
+    bool checked_ = false; ///< the list has been checked against the choice (and any fault said)
     int position_ = 0; ///< the carousel position, read on scene start
 };
 

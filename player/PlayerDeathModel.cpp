@@ -10,15 +10,9 @@ namespace pw {
 
 void PlayerDeathModel::start() {
     for (const Ref<GameObject>& model : models) setActive(model, false);
-    const int position = carousel::chosenPosition();
-    const auto entry = carousel::entryFor(models.size(), position);
-    if (!entry) {
-        logWarning("PlayerDeathModel {}: no death models to show", gameObject().path());
-        return;
-    }
-    if (*entry != std::size_t(position))
-        logWarning("PlayerDeathModel {}: models has no entry for choice {} (it has {}), the first is shown",
-                   gameObject().path(), position, models.size());
+    const auto entry = carousel::entryForLogged(fmt::format("PlayerDeathModel {}", gameObject().path()), "models",
+                                                models.size(), carousel::chosenPosition());
+    if (!entry) return;
     setActive(models[*entry], true);
 }
 

@@ -20,14 +20,9 @@ void dogsactive::start() {
         if (i < animalModels.size()) setActive(animalModels[i], false);
     }
     const int position = carousel::chosenPosition();
-    const auto entry = carousel::entryFor(models.size(), position);
-    if (!entry) {
-        logError("dogsactive {}: no models to show", gameObject().path());
-        return;
-    }
-    if (*entry != std::size_t(position))
-        logWarning("dogsactive {}: models has no entry for choice {} (it has {}), the first is shown", gameObject().path(),
-                   position, models.size());
+    const auto entry =
+        carousel::entryForLogged(fmt::format("dogsactive {}", gameObject().path()), "models", models.size(), position);
+    if (!entry) return;
     setActive(models[*entry], true);
     if (*entry < animalModels.size()) setActive(animalModels[*entry], true);
     else logWarning("dogsactive {}: animalModels has no entry {} (it has {})", gameObject().path(), *entry, animalModels.size());

@@ -1,5 +1,6 @@
 #include "util/CarouselChoice.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 
 namespace pw::carousel {
@@ -16,6 +17,15 @@ std::optional<std::size_t> entryFor(std::size_t size, int position) {
     if (size == 0) return std::nullopt;
     if (position >= 0 && std::size_t(position) < size) return std::size_t(position);
     return 0;
+}
+
+std::optional<std::size_t> entryForLogged(std::string_view owner, std::string_view list, std::size_t size,
+                                          int position) {
+    const auto entry = entryFor(size, position);
+    if (!entry) logWarning("{}: {} is empty, nothing for choice {}", owner, list, position);
+    else if (*entry != std::size_t(position))
+        logWarning("{}: {} has no entry for choice {} (it has {}), the first is used", owner, list, position, size);
+    return entry;
 }
 
 } // namespace pw::carousel

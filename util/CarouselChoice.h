@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace pw::carousel {
 
@@ -15,5 +16,10 @@ namespace pw::carousel {
 /// the list has it, else the first entry (a list shorter than the carousel still shows the first
 /// choice rather than nothing); none for an empty list.
 [[nodiscard]] std::optional<std::size_t> entryFor(std::size_t size, int position);
+
+/// entryFor with a warning that names `owner` (the object path and component) and `list` when the
+/// list is empty or has no entry for the choice.
+[[nodiscard]] std::optional<std::size_t> entryForLogged(std::string_view owner, std::string_view list, std::size_t size,
+                                                        int position);
 
 } // namespace pw::carousel
