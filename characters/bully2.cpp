@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
+#include "util/ChosenCharacter.h"
 #include "util/Sound.h"
 
 namespace pw {
@@ -36,16 +37,8 @@ void bully2::update() {
     }
 }
 
-int bully2::carouselPosition() {
-    const StaticRecord* record = StaticRecords::find("gameplay");
-    if (!record) return 0;
-    const Json fields = record->read();
-    auto it = fields.find("count");
-    return it != fields.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
 GameObject* bully2::chosenButton() const {
-    const int position = carouselPosition();
+    const int position = chosenCharacter();
     if (position < 0 || position >= int(Push2.size())) {
         logWarning("bully2 on '{}': no Push2 button for vehicle {} (the list has {})", gameObject().name(), position,
                    Push2.size());
