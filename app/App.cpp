@@ -196,13 +196,13 @@ int App::startScene() {
     return kExitOk;
 }
 
-std::optional<int> App::step() {
+std::optional<int> App::step(bool draw) {
     World& world = *world_;
     if (g_interrupted) return kExitOk;
     if (options_.frames >= 0 && frames_ >= options_.frames) return kExitOk;
     if (!frontend_->pumpEvents(world)) return kExitOk;
     world.frame(frontend_->frameSeconds());
-    frontend_->present(world);
+    if (draw) frontend_->present(world);
     ++frames_;
     flushEvents();
     if (eventsFailed_) return kExitUsage;

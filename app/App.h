@@ -39,10 +39,11 @@ public:
 
     /// The same run in parts, for a host that owns the frame loop (the browser's): start() does
     /// everything up to the first frame, step() plays one frame; each returns the exit code once
-    /// the run has ended (nothing while frames are to come). finish() then saves and shuts down
-    /// and returns the final exit code.
+    /// the run has ended (nothing while frames are to come); a frame played without `draw` is not
+    /// rendered (a host that plays several per display frame draws one). finish() then saves and
+    /// shuts down and returns the final exit code.
     [[nodiscard]] std::optional<int> start();
-    [[nodiscard]] std::optional<int> step();
+    [[nodiscard]] std::optional<int> step(bool draw = true);
     [[nodiscard]] int finish(int code);
     /// Whether frames advance by a fixed step (headless runs), so a host may run several at once.
     [[nodiscard]] bool fixedStep() const;

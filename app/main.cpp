@@ -1,8 +1,9 @@
 // pellworth: the game's executable. See App.h and ARCHITECTURE.md ("The command line").
 //
 // In the browser the page owns the frame loop: the app starts, then the page calls one frame per
-// animation frame, or, in a headless run (fixed steps), as many as fit in a display frame. When
-// the run ends the page's Module.onGameExit gets the exit code.
+// animation frame. A headless run (fixed steps) goes as fast as it can instead: the page calls
+// back at once, each call plays frames for 12 ms, and a frame is drawn a few times a second.
+// When the run ends the page's Module.onGameExit gets the exit code.
 
 #include "app/App.h"
 #include "app/AppOptions.h"
@@ -19,13 +20,21 @@ namespace {
 
 std::unique_ptr<pw::App> g_app;
 
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_lastDraw;
+
 void browserFrame() {
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(12);
     std::optional<int> code;
-    do {
+    if (!g_app->fixedStep()) {
         code = g_app->step();
-    } while (!code && g_app->fixedStep() && Clock::now() < until);
+    } else {
+        const auto now = Clock::now();
+        const auto until = now + std::chrono::milliseconds(12);
+        const bool draw = now - g_lastDraw >= std::chrono::milliseconds(100);
+        if (draw) g_lastDraw = now;
+        code = g_app->step(draw);
+        while (!code && Clock::now() < until) code = g_app->step(false);
+    }
     if (!code) return;
     emscripten_cancel_main_loop();
     const int exit = g_app->finish(*code);
@@ -47,6 +56,7 @@ int main(int argc, char** argv) {
         return *code;
     }
     emscripten_set_main_loop(browserFrame, 0, false);
+    if (g_app->fixedStep()) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 #else
     pw::App app(std::move(options));

@@ -155,7 +155,7 @@ def main():
     if not (OUT / "autoplay.png").exists():
         failures.append("no screenshot came back from the page")
 
-    again, _ = run_page(base, profile, FOUND, 120)
+    again, _ = run_page(base, profile, "pellworth: first frame", 120)
     (OUT / "reload.log").write_text("".join(f"{lvl}: {t}\n" for lvl, t in again))
     if not any(FOUND in t for _, t in again):
         failures.append(f"the second launch did not find the stored progress; see {OUT / 'reload.log'}")
@@ -165,13 +165,13 @@ def main():
     raw = sum((WEB / f).stat().st_size for f in FILES)
     packed = sum(len(gzip.compress((WEB / f).read_bytes(), 9)) for f in FILES)
     first = figure(again, r"first frame (\d+) ms")
-    wall = figure(lines, r"exit code 0 after ([\d.]+) s")
+    wall = figure(lines, r"exit code 0 after [\d.]+ s \(([\d.]+) s since the game started\)")
     print(f"download: {raw / 1e6:.1f} MB, {packed / 1e6:.1f} MB gzipped")
     print(f"page load to the main menu's first frame: {first:.0f} ms" if first is not None else "first frame: not seen")
     native = None if opts.no_native else native_seconds()
     if wall is not None:
-        ratio = f" ({wall / native:.1f}x the native headless run's {native:.1f} s)" if native else ""
-        print(f"autopilot, whole game in the browser: {wall:.1f} s{ratio}")
+        ratio = f" ({wall / native:.1f}x the native headless run's {native:.2f} s)" if native else ""
+        print(f"autopilot, whole game in the browser: {wall:.2f} s from the start of the game{ratio}")
     print(f"screenshot: {OUT / 'autoplay.png'}")
     for f in failures:
         print(f"FAIL: {f}")

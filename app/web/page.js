@@ -38,21 +38,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.setStatus = function (text) { status(text); };
 
   // The store's folder is IndexedDB's copy; one copy back at a time, repeated when more came.
-  var storage = { ok: false, busy: false, again: false, copies: 0 };
+  // A copy can meet a file the store removed meanwhile (its journal, as it closes): it is tried
+  // again before the player hears of it.
+  var storage = { ok: false, busy: false, again: false, copies: 0, retries: 0 };
   Module.persistStore = function () {
     if (!storage.ok) return;
     if (storage.busy) { storage.again = true; return; }
     storage.busy = true;
     FS.syncfs(false, function (err) {
       storage.busy = false;
-      if (err) {
+      if (err && storage.retries < 3) {
+        storage.retries++;
+        storage.again = true;
+      } else if (err) {
         notice('Your progress cannot be saved in this browser (its storage refused the write). The game keeps trying.');
         console.error('error: pellworth: the browser storage refused the progress: ' + err);
       } else {
         storage.copies++;
+        storage.retries = 0;
         if (storage.failed) notice('');
       }
-      storage.failed = !!err;
+      storage.failed = !!err && !storage.again;
       if (storage.again) { storage.again = false; Module.persistStore(); }
       else if (storage.waiting) { var w = storage.waiting; storage.waiting = null; w(); }
     });
@@ -91,7 +97,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
 
   // The main menu's first frame: the first animation frame after the game started.
+  var gameStartedAt = null;
   Module.onRuntimeInitialized = function () {
+    gameStartedAt = performance.now();
     status('');
     requestAnimationFrame(function () {
       requestAnimationFrame(function () {
@@ -117,8 +125,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('keydown', firstGesture);
 
   Module.onGameExit = function (code) {
-    var seconds = ((performance.now() - startedAt) / 1000).toFixed(1);
-    console.log('pellworth: exit code ' + code + ' after ' + seconds + ' s');
+    var now = performance.now();
+    var seconds = ((now - startedAt) / 1000).toFixed(2);
+    var played = ((now - (gameStartedAt === null ? startedAt : gameStartedAt)) / 1000).toFixed(2);
+    console.log('pellworth: exit code ' + code + ' after ' + seconds + ' s (' + played + ' s since the game started)');
     whenStored(function () {
       console.log('pellworth: progress stored (' + storage.copies + ' copies to the browser storage)');
       if (!autoplay) return;
