@@ -29,8 +29,8 @@ void browserFrame() {
         code = g_app->step();
     } else {
         const auto now = Clock::now();
-        const auto until = now + std::chrono::milliseconds(12);
-        const bool draw = now - g_lastDraw >= std::chrono::milliseconds(100);
+        const auto until = now + std::chrono::milliseconds(40);
+        const bool draw = now - g_lastDraw >= std::chrono::milliseconds(250);
         if (draw) g_lastDraw = now;
         code = g_app->step(draw);
         while (!code && Clock::now() < until) code = g_app->step(false);

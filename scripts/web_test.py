@@ -33,7 +33,9 @@ DONE = "pellworth: autoplay done"
 FOUND = "browser storage ready, stored progress found"
 # A console line as Chromium logs it to stderr: [..:INFO:CONSOLE:12] "text", source: url (12)
 # (older versions write CONSOLE(12)).
-CONSOLE = re.compile(r':(INFO|WARNING|ERROR|VERBOSE\d*):CONSOLE[:(]\d+\)?\] "(.*)", source: ')
+CONSOLE = re.compile(r'^\[\d+:\d+:\d+/(\d\d)(\d\d)(\d\d\.\d+):(INFO|WARNING|ERROR|VERBOSE\d*):CONSOLE[:(]\d+\)?\] "(.*)", source: ')
+# The family missions: from the first mission's start to the autopilot's finishing line.
+MISSIONS_FROM = "autopilot: mission 1 started"
 PAGE_ERROR = re.compile(r"^(error: |Uncaught|RuntimeError|Aborted|exception thrown)|pellworth: exit code [1-9]")
 
 
@@ -76,7 +78,8 @@ def browser():
 
 
 def run_page(url, profile, stop_on, timeout):
-    """Opens url in headless Chromium until a console line contains stop_on; returns (lines, seconds)."""
+    """Opens url in headless Chromium until a console line contains stop_on; returns the console
+    lines as (level, text, seconds of the day) and the wall time."""
     cmd = [browser(), "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
            "--enable-logging=stderr", "--v=0", "--window-size=1280,720", "--no-first-run",
            "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}", url]
@@ -90,8 +93,9 @@ def run_page(url, profile, stop_on, timeout):
             m = CONSOLE.search(raw)
             if not m:
                 continue
-            text = m.group(2).encode().decode("unicode_escape", errors="replace")
-            lines.append((m.group(1), text))
+            text = m.group(5).encode("latin-1", errors="replace").decode("unicode_escape", errors="replace")
+            when = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+            lines.append((m.group(4), text, when))
             if stop_on in text:
                 break
     finally:
@@ -102,11 +106,18 @@ def run_page(url, profile, stop_on, timeout):
 
 
 def errors(lines):
-    return [t for level, t in lines if level == "ERROR" or PAGE_ERROR.search(t)]
+    return [t for level, t, _ in lines if level == "ERROR" or PAGE_ERROR.search(t)]
+
+
+def span(lines):
+    """Seconds from the first mission's start to the finishing line, or None."""
+    start = next((w for _, t, w in lines if MISSIONS_FROM in t), None)
+    end = next((w for _, t, w in lines if FINISHED in t), None)
+    return end - start if start is not None and end is not None else None
 
 
 def figure(lines, pattern):
-    for _, t in lines:
+    for _, t, _ in lines:
         m = re.search(pattern, t)
         if m:
             return float(m.group(1))
@@ -114,13 +125,18 @@ def figure(lines, pattern):
 
 
 def native_seconds():
+    """The native headless autopilot run: (whole run, family missions) in seconds, or None."""
     game = ROOT / "build" / "release" / "app" / "pellworth"
     if not game.exists():
         return None
+    cmd = [str(game), "--headless", "--autoplay", "--data-dir", str(OUT / "native-data")]
+    if shutil.which("stdbuf"):
+        cmd = ["stdbuf", "-oL"] + cmd  # a line as it comes, for its time
     start = time.monotonic()
-    done = subprocess.run([str(game), "--headless", "--autoplay", "--data-dir", str(OUT / "native-data")],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return time.monotonic() - start if done.returncode == 0 else None
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = [("INFO", line.rstrip("\n"), time.monotonic()) for line in proc.stdout]
+    whole = time.monotonic() - start
+    return (whole, span(lines)) if proc.wait() == 0 else None
 
 
 def main():
@@ -146,18 +162,18 @@ def main():
     failures = []
 
     lines, _ = run_page(base + "?autoplay", profile, DONE, opts.timeout)
-    (OUT / "autoplay.log").write_text("".join(f"{lvl}: {t}\n" for lvl, t in lines))
-    if not any(FINISHED in t for _, t in lines):
+    (OUT / "autoplay.log").write_text("".join(f"{lvl}: {t}\n" for lvl, t, _ in lines))
+    if not any(FINISHED in t for _, t, _ in lines):
         failures.append(f"no finishing line ({FINISHED!r}); see {OUT / 'autoplay.log'}")
-    if not any(DONE in t for _, t in lines):
+    if not any(DONE in t for _, t, _ in lines):
         failures.append("the page did not end the run")
     failures += [f"error line: {t}" for t in errors(lines)]
     if not (OUT / "autoplay.png").exists():
         failures.append("no screenshot came back from the page")
 
     again, _ = run_page(base, profile, "pellworth: first frame", 120)
-    (OUT / "reload.log").write_text("".join(f"{lvl}: {t}\n" for lvl, t in again))
-    if not any(FOUND in t for _, t in again):
+    (OUT / "reload.log").write_text("".join(f"{lvl}: {t}\n" for lvl, t, _ in again))
+    if not any(FOUND in t for _, t, _ in again):
         failures.append(f"the second launch did not find the stored progress; see {OUT / 'reload.log'}")
     failures += [f"error line on the second launch: {t}" for t in errors(again)]
     server.shutdown()
@@ -169,9 +185,13 @@ def main():
     print(f"download: {raw / 1e6:.1f} MB, {packed / 1e6:.1f} MB gzipped")
     print(f"page load to the main menu's first frame: {first:.0f} ms" if first is not None else "first frame: not seen")
     native = None if opts.no_native else native_seconds()
+    missions = span(lines)
     if wall is not None:
-        ratio = f" ({wall / native:.1f}x the native headless run's {native:.2f} s)" if native else ""
-        print(f"autopilot, whole game in the browser: {wall:.2f} s from the start of the game{ratio}")
+        print(f"autopilot, whole run in the browser: {wall:.2f} s from the start of the game"
+              + (f" (native headless: {native[0]:.2f} s)" if native else ""))
+    if missions is not None:
+        ratio = f", {missions / native[1]:.1f}x the native headless run's {native[1]:.2f} s" if native and native[1] else ""
+        print(f"autopilot, the family missions in the browser: {missions:.2f} s{ratio}")
     print(f"screenshot: {OUT / 'autoplay.png'}")
     for f in failures:
         print(f"FAIL: {f}")
