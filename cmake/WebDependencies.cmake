@@ -29,10 +29,8 @@ pellworth_web_interface(glm::glm INCLUDES "${prefix}/include")
 pellworth_web_interface(CLI11::CLI11 INCLUDES "${prefix}/include")
 pellworth_web_interface(fmt::fmt INCLUDES "${prefix}/include" DEFINES FMT_HEADER_ONLY=1)
 # Debian's libstb holds the stb implementations; here they are compiled from its headers.
-file(WRITE "${PROJECT_BINARY_DIR}/web-stb.c"
-  "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n"
-  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n"
-  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n")
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/web-stb.c" @ONLY CONTENT
+  "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n")
 add_library(web_stb STATIC "${PROJECT_BINARY_DIR}/web-stb.c")
 target_include_directories(web_stb SYSTEM PRIVATE "${prefix}/include/stb")
 target_compile_options(web_stb PRIVATE -Os -w)

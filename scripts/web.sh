@@ -150,4 +150,4 @@ cmake --preset web -DPELLWORTH_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
 out=$root/build/web
 ls -l "$out"/pellworth.{html,js,wasm,data} | awk '{print "web.sh: " $9 " " $5 " bytes"}'
-say "serve it with: python3 scripts/web_serve.py (then open http://127.0.0.1:8021/pellworth.html)"
+say "serve it with: python3 scripts/web_test.py --serve (http://127.0.0.1:8021/pellworth.html); test it with: python3 scripts/web_test.py"
