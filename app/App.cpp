@@ -203,6 +203,7 @@ std::optional<int> App::step(bool draw) {
     if (!frontend_->pumpEvents(world)) return kExitOk;
     world.frame(frontend_->frameSeconds());
     if (draw) frontend_->present(world);
+    lastFrameDrawn_ = draw;
     ++frames_;
     flushEvents();
     if (eventsFailed_) return kExitUsage;
@@ -293,6 +294,7 @@ int App::run() {
 }
 
 int App::finish(int code) {
+    if (!lastFrameDrawn_) frontend_->present(*world_); // the screenshot shows the run's last frame
     if (code == kExitOk && !options_.screenshot.empty()) {
         auto* window = dynamic_cast<WindowFrontend*>(frontend_.get());
         if (!window || !window->screenshot(options_.screenshot)) {

@@ -92,6 +92,7 @@ private:
     int logSink_ = 0;
     int storeSystem_ = 0;
     long long frames_ = 0;
+    bool lastFrameDrawn_ = true; ///< a host may skip drawing frames; the last one is drawn at the end
 };
 
 } // namespace pw

@@ -2,7 +2,7 @@
 //
 // In the browser the page owns the frame loop: the app starts, then the page calls one frame per
 // animation frame. A headless run (fixed steps) goes as fast as it can instead: the page calls
-// back at once, each call plays frames for 12 ms, and a frame is drawn a few times a second.
+// back at once, each call plays frames for 40 ms, and a frame is drawn once a second.
 // When the run ends the page's Module.onGameExit gets the exit code.
 
 #include "app/App.h"
@@ -30,7 +30,7 @@ void browserFrame() {
     } else {
         const auto now = Clock::now();
         const auto until = now + std::chrono::milliseconds(40);
-        const bool draw = now - g_lastDraw >= std::chrono::milliseconds(250);
+        const bool draw = now - g_lastDraw >= std::chrono::milliseconds(1000);
         if (draw) g_lastDraw = now;
         code = g_app->step(draw);
         while (!code && Clock::now() < until) code = g_app->step(false);
