@@ -33,6 +33,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v python3 >/dev/null || need+=(python3)
 command -v make >/dev/null || need+=(make)
+command -v cc >/dev/null || need+=(gcc) # the SQLite amalgamation is generated natively
 for header in /usr/include/nlohmann/json.hpp /usr/include/glm/glm.hpp /usr/include/CLI/CLI.hpp \
               /usr/include/fmt/format.h /usr/include/stb/stb_truetype.h /usr/include/GL/glcorearb.h; do
   [ -e "$header" ] || need+=(nlohmann-json3-dev libglm-dev libcli11-dev libfmt-dev libstb-dev libgl-dev)
