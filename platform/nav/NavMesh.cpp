@@ -250,7 +250,7 @@ bool Impl::bake() {
     }
     query.reset(dtAllocNavMeshQuery());
     query->init(mesh.get(), 4096);
-    crowd = std::make_unique<NavCrowd>(std::max(settings.maxAgents, 1), *query);
+    crowd = std::make_unique<NavCrowd>(std::max(settings.maxAgents, 1), *query, settings.threads);
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
@@ -449,7 +449,8 @@ void NavSettings::describe(Fields<NavSettings>& f) {
         .field("cellHeight", &NavSettings::cellHeight)
         .field("maxAgents", &NavSettings::maxAgents)
         .field("shortcutInterval", &NavSettings::shortcutInterval)
-        .field("avoidOnlyOnCourse", &NavSettings::avoidOnlyOnCourse);
+        .field("avoidOnlyOnCourse", &NavSettings::avoidOnlyOnCourse)
+        .field("threads", &NavSettings::threads);
 }
 
 float NavPath::length() const {

@@ -16,6 +16,10 @@ constexpr std::uint32_t kCornerEvery = 8;    ///< frames between corner searches
 constexpr std::uint32_t kNeighbourEvery = 4; ///< frames between grid look-ups at the latest
 constexpr float kTopologyEvery = 0.5f;  ///< seconds between local re-plans of one agent's path
 constexpr float kCollisionResolve = 0.7f;
+/// Agents walking from which a crowd left to choose shares its steps over threads: below, waking
+/// the helpers costs more than they save.
+constexpr std::size_t kShareFrom = 64;
+constexpr int kAutoThreads = 4; ///< threads a crowd chooses at most, the caller included
 
 bool followsPath(const dtCrowdAgent& ag) {
     return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -35,11 +39,12 @@ int addNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int max) {
 
 } // namespace
 
-NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query)
+NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query, int threads)
     : query_(query), agents_(new dtCrowdAgent[std::size_t(std::max(maxAgents, 1))]),
-      extra_(std::size_t(std::max(maxAgents, 1))), maxAgents_(std::max(maxAgents, 1)) {
+      extra_(std::size_t(std::max(maxAgents, 1))), maxAgents_(std::max(maxAgents, 1)), threadsAsked_(std::max(threads, 0)) {
     avoidQuery_ = dtAllocObstacleAvoidanceQuery();
     avoidQuery_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+    lanes_.push_back(Lane{&query_, avoidQuery_});
     // Detour's default steering: bias to the wanted velocity, a 2.5 s horizon.
     avoidParams_.velBias = 0.4f;
     avoidParams_.weightDesVel = 2.0f;
@@ -63,7 +68,42 @@ NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query)
 }
 
 NavCrowd::~NavCrowd() {
+    workers_.reset(); // the helpers stop before their lanes go
+    for (std::size_t i = 1; i < lanes_.size(); ++i) {
+        dtFreeNavMeshQuery(lanes_[i].query);
+        dtFreeObstacleAvoidanceQuery(lanes_[i].avoid);
+    }
     dtFreeObstacleAvoidanceQuery(avoidQuery_);
+}
+
+void NavCrowd::prepareThreads() {
+    int want = threadsAsked_;
+    if (want == 0) {
+        const int cores = int(std::max(std::thread::hardware_concurrency(), 1u));
+        want = active_.size() >= kShareFrom ? std::min(cores, kAutoThreads) : 1;
+    }
+    threadsUsed_ = std::max(want, 1);
+    if (threadsUsed_ == 1 || (workers_ && workers_->threads() == threadsUsed_)) return;
+    workers_.reset();
+    while (int(lanes_.size()) < threadsUsed_) {
+        Lane lane{dtAllocNavMeshQuery(), dtAllocObstacleAvoidanceQuery()};
+        // The lanes only walk a few polygons round an agent (Detour's small node pool).
+        lane.query->init(query_.getAttachedNavMesh(), 64);
+        lane.avoid->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+        lanes_.push_back(lane);
+    }
+    workers_ = std::make_unique<NavWorkers>(threadsUsed_);
+}
+
+template <class Fn>
+void NavCrowd::forEachActive(Fn fn) {
+    if (threadsUsed_ == 1) {
+        for (int i : active_) fn(i, lanes_[0]);
+        return;
+    }
+    workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
+        for (int k = begin; k < end; ++k) fn(active_[std::size_t(k)], lanes_[std::size_t(lane)]);
+    });
 }
 
 const dtCrowdAgent* NavCrowd::getAgent(int idx) const {
@@ -252,7 +292,7 @@ void NavCrowd::pickNeighbours(int idx) {
     }
 }
 
-void NavCrowd::findCorners(int idx) {
+void NavCrowd::findCorners(int idx, dtNavMeshQuery& query) {
     dtCrowdAgent& ag = agents_[idx];
     Extra& ex = extra_[std::size_t(idx)];
     bool again = ex.cornersDirty || ag.ncorners == 0 || frame_ - ex.cornersFrame >= kCornerEvery;
@@ -266,14 +306,26 @@ void NavCrowd::findCorners(int idx) {
         again = d2 < 0.25f * d02 || dot < 0 || dot * dot < 0.81f * d2 * d02;
     }
     if (!again) return;
-    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query_,
-                                          &filter_);
+    ag.ncorners =
+        ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query, &filter_);
     ex.cornersDirty = false;
     ex.cornersFrame = frame_;
     if (ag.ncorners > 0) {
         ex.cornerDir[0] = ag.cornerVerts[0] - ag.npos[0];
         ex.cornerDir[1] = ag.cornerVerts[2] - ag.npos[2];
     }
+}
+
+void NavCrowd::optimizeVisibility(int idx, dtNavMeshQuery& query) {
+    dtCrowdAgent& ag = agents_[idx];
+    const dtPolyRef first = ag.corridor.getFirstPoly();
+    const int count = ag.corridor.getPathCount();
+    const dtPolyRef second = count > 1 ? ag.corridor.getPath()[1] : 0;
+    ag.corridor.optimizePathVisibility(&ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3], ag.params.pathOptimizationRange, &query,
+                                       &filter_);
+    const int after = ag.corridor.getPathCount();
+    if (ag.corridor.getFirstPoly() != first || after != count || (after > 1 && ag.corridor.getPath()[1] != second))
+        extra_[std::size_t(idx)].cornersDirty = true;
 }
 
 void NavCrowd::steer(dtCrowdAgent& ag) {
@@ -327,23 +379,23 @@ void NavCrowd::steer(dtCrowdAgent& ag) {
     dtVcopy(ag.dvel, dvel);
 }
 
-void NavCrowd::avoid(dtCrowdAgent& ag) {
+void NavCrowd::avoid(dtCrowdAgent& ag, const Lane& lane) {
     // The walls nearby, gathered again once the agent moved a quarter of its look-up range.
     const float thr = ag.params.collisionQueryRange * 0.25f;
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(thr))
-        ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, &query_, &filter_);
-    avoidQuery_->reset();
+        ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, lane.query, &filter_);
+    dtObstacleAvoidanceQuery& q = *lane.avoid;
+    q.reset();
     for (int j = 0; j < ag.nneis; ++j) {
         const dtCrowdAgent& nei = agents_[ag.neis[j].idx];
-        avoidQuery_->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+        q.addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
     }
     for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
         const float* s = ag.boundary.getSegment(j);
         if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
-        avoidQuery_->addSegment(s, s + 3);
+        q.addSegment(s, s + 3);
     }
-    avoidQuery_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel, &avoidParams_,
-                                        nullptr);
+    q.sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel, &avoidParams_, nullptr);
 }
 
 void NavCrowd::resolveCollisions() {
@@ -391,6 +443,20 @@ void NavCrowd::resolveCollisions() {
     }
 }
 
+void NavCrowd::moveOnSurface(int idx, dtNavMeshQuery& query) {
+    // Back onto the surface along the corridor.
+    dtCrowdAgent& ag = agents_[idx];
+    const dtPolyRef first = ag.corridor.getFirstPoly();
+    const float* at = ag.corridor.getPos();
+    if (at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2]) ag.corridor.movePosition(ag.npos, &query, &filter_);
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (ag.corridor.getFirstPoly() != first) extra_[std::size_t(idx)].cornersDirty = true;
+    if (!followsPath(ag)) {
+        ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+        ag.partial = false;
+    }
+}
+
 void NavCrowd::update(float dt) {
     ++frame_;
     active_.clear();
@@ -421,42 +487,36 @@ void NavCrowd::update(float dt) {
         widest = std::max(widest, ag.params.collisionQueryRange);
     }
     const float margin = 2 * fastest * dt * float(kNeighbourEvery) * 1.5f + 0.25f;
-    bool gridBuilt = false;
+    bool anyLooks = false;
     for (int i : active_) {
         Extra& ex = extra_[std::size_t(i)];
         const float mx = px_[std::size_t(i)] - ex.neighboursAt[0], mz = pz_[std::size_t(i)] - ex.neighboursAt[1];
-        if (!refreshAll_ && ex.neighboursFresh && (frame_ + std::uint32_t(i)) % kNeighbourEvery != 0 && mx * mx + mz * mz <= margin * margin * 0.25f)
-            continue;
-        if (!gridBuilt) buildGrid(widest + margin), gridBuilt = true;
-        refreshCandidates(i, margin);
+        ex.looksNow = refreshAll_ || !ex.neighboursFresh || (frame_ + std::uint32_t(i)) % kNeighbourEvery == 0 ||
+                      mx * mx + mz * mz > margin * margin * 0.25f;
+        anyLooks = anyLooks || ex.looksNow;
     }
+    if (anyLooks) buildGrid(widest + margin);
     refreshAll_ = false;
-    for (int i : active_) pickNeighbours(i);
+    prepareThreads();
 
-    // Corners ahead, and a look for a straighter line for the agents whose turn it is.
-    for (int i : active_) {
+    // Each agent on its own: its neighbours, the corners ahead (and, in its turn, a look for a
+    // straighter line), and the velocity it wants.
+    forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (!followsPath(ag)) continue;
-        findCorners(i);
-        if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) {
-            const dtPolyRef first = ag.corridor.getFirstPoly();
-            const int count = ag.corridor.getPathCount();
-            const dtPolyRef second = count > 1 ? ag.corridor.getPath()[1] : 0;
-            ag.corridor.optimizePathVisibility(&ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3], ag.params.pathOptimizationRange,
-                                               &query_, &filter_);
-            const int after = ag.corridor.getPathCount();
-            if (ag.corridor.getFirstPoly() != first || after != count || (after > 1 && ag.corridor.getPath()[1] != second))
-                extra_[std::size_t(i)].cornersDirty = true;
+        if (extra_[std::size_t(i)].looksNow) refreshCandidates(i, margin);
+        pickNeighbours(i);
+        if (followsPath(ag)) {
+            findCorners(i, *lane.query);
+            if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) optimizeVisibility(i, *lane.query);
         }
-    }
-
-    for (int i : active_)
-        if (agents_[i].targetState != DT_CROWDAGENT_TARGET_NONE) steer(agents_[i]);
-    for (int i : active_) {
+        if (ag.targetState != DT_CROWDAGENT_TARGET_NONE) steer(ag);
+    });
+    // Steering round the neighbours, whose wanted velocities are all known now.
+    forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) avoid(ag);
+        if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) avoid(ag, lane);
         else dtVcopy(ag.nvel, ag.dvel);
-    }
+    });
 
     // The velocity follows the planned one within the acceleration, and moves the agent.
     for (int i : active_) {
@@ -471,20 +531,7 @@ void NavCrowd::update(float dt) {
         else dtVset(ag.vel, 0, 0, 0);
     }
     resolveCollisions();
-
-    // Back onto the surface along the corridor.
-    for (int i : active_) {
-        dtCrowdAgent& ag = agents_[i];
-        const dtPolyRef first = ag.corridor.getFirstPoly();
-        const float* at = ag.corridor.getPos();
-        if (at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2]) ag.corridor.movePosition(ag.npos, &query_, &filter_);
-        dtVcopy(ag.npos, ag.corridor.getPos());
-        if (ag.corridor.getFirstPoly() != first) extra_[std::size_t(i)].cornersDirty = true;
-        if (!followsPath(ag)) {
-            ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
-            ag.partial = false;
-        }
-    }
+    forEachActive([&](int i, const Lane& lane) { moveOnSurface(i, *lane.query); });
 }
 
 } // namespace pw::nav_detail

@@ -13,11 +13,17 @@
 //    from that short list every frame,
 //  - the walls nearby are gathered only for agents that steer round others,
 //  - the push apart of touching agents visits again only agents that (or whose neighbours) moved.
+// The steps in which each agent reads only what the step before left (its neighbours, corners
+// and steering; its avoidance; its move along the surface) are spread over helper threads once
+// the crowd is large enough to gain from them; an agent's result does not depend on the thread
+// that works it out, so the crowd moves the same on any number of threads.
 // The agent records are Detour's dtCrowdAgent, so the agent side reads them as dtCrowd made them.
 
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
+
+#include "platform/nav/detail/NavWorkers.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +33,9 @@ namespace pw::nav_detail {
 
 class NavCrowd {
 public:
-    /// `query` outlives the crowd.
-    NavCrowd(int maxAgents, dtNavMeshQuery& query);
+    /// `query` outlives the crowd. `threads`: how many threads share the crowd's steps (the
+    /// caller included); 0 picks a few when the crowd is large enough to gain from them.
+    NavCrowd(int maxAgents, dtNavMeshQuery& query, int threads = 0);
     ~NavCrowd();
     NavCrowd(const NavCrowd&) = delete;
     NavCrowd& operator=(const NavCrowd&) = delete;
@@ -48,6 +55,8 @@ public:
     bool resetMoveTarget(int idx);
     /// One step of `dt` seconds for every agent.
     void update(float dt);
+    /// Threads the last update shared its steps over.
+    [[nodiscard]] int threadsUsed() const { return threadsUsed_; }
 
 private:
     /// What the crowd keeps per agent besides Detour's record.
@@ -56,9 +65,16 @@ private:
         std::uint32_t cornersFrame = 0; ///< update that found them
         float cornerDir[2] = {0, 0}; ///< first corner seen from the agent when found, units
         bool neighboursFresh = false;
+        bool looksNow = false; ///< looks for neighbours in this update
         float neighboursAt[2] = {0, 0}; ///< where the agent was at its last look (x, z), units
         std::vector<int> candidates; ///< agents within the range plus the margin
         bool moved = false; ///< pushed in the last collision pass
+    };
+
+    /// What a thread needs of its own: Detour's queries keep scratch state between their calls.
+    struct Lane {
+        dtNavMeshQuery* query = nullptr;
+        dtObstacleAvoidanceQuery* avoid = nullptr;
     };
 
     void planPath(dtCrowdAgent& ag, Extra& ex);
@@ -66,10 +82,17 @@ private:
     void buildGrid(float cell);
     void refreshCandidates(int idx, float margin);
     void pickNeighbours(int idx);
-    void findCorners(int idx);
+    void findCorners(int idx, dtNavMeshQuery& query);
+    void optimizeVisibility(int idx, dtNavMeshQuery& query);
     void steer(dtCrowdAgent& ag);
-    void avoid(dtCrowdAgent& ag);
+    void avoid(dtCrowdAgent& ag, const Lane& lane);
     void resolveCollisions();
+    void moveOnSurface(int idx, dtNavMeshQuery& query);
+    /// Calls fn(slot, lane) for every active agent, over the threads when the crowd shares them.
+    template <class Fn>
+    void forEachActive(Fn fn);
+    /// Makes the helper threads and their lanes when this update shares its steps.
+    void prepareThreads();
 
     dtNavMeshQuery& query_;
     dtQueryFilter filter_;
@@ -86,6 +109,9 @@ private:
     std::vector<int> cellStart_, cellItems_, cellOf_, cellFill_;
     dtObstacleAvoidanceQuery* avoidQuery_ = nullptr;
     dtObstacleAvoidanceParams avoidParams_{};
+    int threadsAsked_ = 0, threadsUsed_ = 1;
+    std::unique_ptr<NavWorkers> workers_;
+    std::vector<Lane> lanes_; ///< lane 0 is the calling thread's: query_ and avoidQuery_
     std::uint32_t frame_ = 0;
     bool refreshAll_ = false; ///< an agent joined: every agent looks for neighbours next update
 };

@@ -1,0 +1,104 @@
+#include "platform/nav/detail/NavWorkers.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace pw::nav_detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// How long a thread keeps looking before it sleeps: the crowd's steps follow each other within
+/// microseconds, and a sleeping thread takes far longer than that to wake.
+constexpr auto kSpin = std::chrono::microseconds(40);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+/// Spins a while for `pred`, then sleeps on `flag` while it still holds `seen`.
+template <class T, class Pred>
+void waitFor(const std::atomic<T>& flag, Pred pred) {
+    const Clock::time_point until = Clock::now() + kSpin;
+    for (int i = 1; !pred(); ++i) {
+        relax();
+        if (i % 64 != 0 || Clock::now() < until) continue;
+        const T seen = flag.load(std::memory_order_acquire);
+        if (pred()) return;
+        flag.wait(seen, std::memory_order_acquire);
+    }
+}
+
+constexpr std::uint64_t pack(std::uint32_t step, std::uint32_t runs, std::uint32_t next) {
+    return std::uint64_t(step) << 32 | std::uint64_t(runs) << 16 | next;
+}
+
+} // namespace
+
+NavWorkers::NavWorkers(int threads) {
+    const int helpers = std::clamp(threads, 1, 64) - 1;
+    helpers_.reserve(std::size_t(helpers));
+    for (int lane = 1; lane <= helpers; ++lane) helpers_.emplace_back([this, lane] { helperLoop(lane); });
+}
+
+NavWorkers::~NavWorkers() {
+    stop_.store(true, std::memory_order_release);
+    step_.fetch_add(1, std::memory_order_acq_rel);
+    step_.notify_all();
+    for (std::thread& t : helpers_) t.join();
+}
+
+void NavWorkers::helperLoop(int lane) {
+    std::uint32_t seen = step_.load(std::memory_order_acquire);
+    for (;;) {
+        waitFor(step_, [&] { return step_.load(std::memory_order_acquire) != seen; });
+        seen = step_.load(std::memory_order_acquire);
+        if (stop_.load(std::memory_order_acquire)) return;
+        work(seen, lane);
+    }
+}
+
+void NavWorkers::work(std::uint32_t step, int lane) {
+    for (;;) {
+        std::uint64_t v = next_.load(std::memory_order_acquire);
+        std::uint32_t run = 0;
+        for (;;) {
+            run = std::uint32_t(v & 0xffff);
+            if (std::uint32_t(v >> 32) != step || run >= std::uint32_t((v >> 16) & 0xffff)) return;
+            if (next_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+        }
+        // The run is ours: the caller waits for it before it changes the job.
+        const int begin = int(run) * runLength_;
+        (*job_)(begin, std::min(begin + runLength_, count_), lane);
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == runs_) done_.notify_one();
+    }
+}
+
+void NavWorkers::run(int count, const Job& job) {
+    if (count <= 0) return;
+    if (helpers_.empty() || count == 1) {
+        job(0, count, 0);
+        return;
+    }
+    // Four runs a thread: one held up by the system leaves the rest to the others.
+    runLength_ = std::max(1, (count + threads() * 4 - 1) / (threads() * 4));
+    runs_ = std::min((count + runLength_ - 1) / runLength_, 0xffff);
+    runLength_ = (count + runs_ - 1) / runs_;
+    job_ = &job;
+    count_ = count;
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint32_t step = step_.load(std::memory_order_relaxed) + 1;
+    next_.store(pack(step, std::uint32_t(runs_), 0), std::memory_order_release);
+    step_.store(step, std::memory_order_release);
+    step_.notify_all();
+    work(step, 0);
+    waitFor(done_, [&] { return done_.load(std::memory_order_acquire) == runs_; });
+    job_ = nullptr;
+}
+
+} // namespace pw::nav_detail
