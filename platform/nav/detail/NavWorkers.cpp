@@ -21,24 +21,33 @@ inline void relax() {
 #endif
 }
 
-/// Spins a while for `pred`, then sleeps on `flag` while it still holds `seen`.
-template <class T, class Pred>
-void waitFor(const std::atomic<T>& flag, Pred pred) {
-    const Clock::time_point until = Clock::now() + kSpin;
-    for (int i = 1; !pred(); ++i) {
-        relax();
-        if (i % 64 != 0 || Clock::now() < until) continue;
-        const T seen = flag.load(std::memory_order_acquire);
-        if (pred()) return;
-        flag.wait(seen, std::memory_order_acquire);
-    }
-}
-
 constexpr std::uint64_t pack(std::uint32_t step, std::uint32_t runs, std::uint32_t next) {
     return std::uint64_t(step) << 32 | std::uint64_t(runs) << 16 | next;
 }
 
 } // namespace
+
+template <class Pred>
+void NavWorkers::waitFor(Pred ready) {
+    const Clock::time_point until = Clock::now() + kSpin;
+    for (int i = 1; !ready(); ++i) {
+        relax();
+        if (i % 64 != 0 || Clock::now() < until) continue;
+        // The count goes up before the last look, and wake() changes what it waits for before it
+        // reads the count: either the look sees the change or wake() sees the sleeper.
+        std::unique_lock lock(sleepLock_);
+        sleepers_.fetch_add(1);
+        while (!ready()) sleep_.wait(lock);
+        sleepers_.fetch_sub(1);
+        return;
+    }
+}
+
+void NavWorkers::wake() {
+    if (sleepers_.load() == 0) return;
+    { std::lock_guard lock(sleepLock_); }
+    sleep_.notify_all();
+}
 
 NavWorkers::NavWorkers(int threads) {
     const int helpers = std::clamp(threads, 1, 64) - 1;
@@ -47,17 +56,17 @@ NavWorkers::NavWorkers(int threads) {
 }
 
 NavWorkers::~NavWorkers() {
-    stop_.store(true, std::memory_order_release);
-    step_.fetch_add(1, std::memory_order_acq_rel);
-    step_.notify_all();
+    stop_.store(true);
+    step_.fetch_add(1);
+    wake();
     for (std::thread& t : helpers_) t.join();
 }
 
 void NavWorkers::helperLoop(int lane) {
-    std::uint32_t seen = step_.load(std::memory_order_acquire);
+    std::uint32_t seen = 0; // the step when the pool was made: a helper slow to start misses nothing
     for (;;) {
-        waitFor(step_, [&] { return step_.load(std::memory_order_acquire) != seen; });
-        seen = step_.load(std::memory_order_acquire);
+        waitFor([&] { return step_.load() != seen; });
+        seen = step_.load();
         if (stop_.load(std::memory_order_acquire)) return;
         work(seen, lane);
     }
@@ -75,7 +84,7 @@ void NavWorkers::work(std::uint32_t step, int lane) {
         // The run is ours: the caller waits for it before it changes the job.
         const int begin = int(run) * runLength_;
         (*job_)(begin, std::min(begin + runLength_, count_), lane);
-        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == runs_) done_.notify_one();
+        if (done_.fetch_add(1) + 1 == runs_) wake();
     }
 }
 
@@ -94,10 +103,10 @@ void NavWorkers::run(int count, const Job& job) {
     done_.store(0, std::memory_order_relaxed);
     const std::uint32_t step = step_.load(std::memory_order_relaxed) + 1;
     next_.store(pack(step, std::uint32_t(runs_), 0), std::memory_order_release);
-    step_.store(step, std::memory_order_release);
-    step_.notify_all();
+    step_.store(step);
+    wake();
     work(step, 0);
-    waitFor(done_, [&] { return done_.load(std::memory_order_acquire) == runs_; });
+    waitFor([&] { return done_.load() == runs_; });
     job_ = nullptr;
 }
 

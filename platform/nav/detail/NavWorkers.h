@@ -6,8 +6,10 @@
 // threads. The calling thread takes runs too, and the helpers wait for work without a lock.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,11 @@ private:
     void helperLoop(int lane);
     /// Takes and works runs of the current step until none is left.
     void work(std::uint32_t step, int lane);
+    /// Spins a while for `ready`, then sleeps until a wake() finds it true.
+    template <class Pred>
+    void waitFor(Pred ready);
+    /// Wakes the sleepers after a change they may wait for.
+    void wake();
 
     std::vector<std::thread> helpers_;
     /// The step (high half) and its next run (low half): a helper late for a step finds the
@@ -39,6 +46,9 @@ private:
     std::atomic<std::uint32_t> step_{0}; ///< what the helpers wait on
     std::atomic<int> done_{0};           ///< runs of the current step finished
     std::atomic<bool> stop_{false};
+    std::atomic<int> sleepers_{0};
+    std::mutex sleepLock_;
+    std::condition_variable sleep_;
     const Job* job_ = nullptr;
     int count_ = 0, runLength_ = 1, runs_ = 0;
 };
