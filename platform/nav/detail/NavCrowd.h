@@ -55,8 +55,6 @@ public:
     bool resetMoveTarget(int idx);
     /// One step of `dt` seconds for every agent.
     void update(float dt);
-    /// Threads the last update shared its steps over.
-    [[nodiscard]] int threadsUsed() const { return threadsUsed_; }
 
 private:
     /// What the crowd keeps per agent besides Detour's record.
@@ -110,6 +108,7 @@ private:
     dtObstacleAvoidanceQuery* avoidQuery_ = nullptr;
     dtObstacleAvoidanceParams avoidParams_{};
     int threadsAsked_ = 0, threadsUsed_ = 1;
+    std::uint32_t stalledUntil_ = 0; ///< a crowd left to choose stays on one thread until this update
     std::unique_ptr<NavWorkers> workers_;
     std::vector<Lane> lanes_; ///< lane 0 is the calling thread's: query_ and avoidQuery_
     std::uint32_t frame_ = 0;
