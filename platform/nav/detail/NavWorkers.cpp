@@ -11,7 +11,7 @@ using Clock = std::chrono::steady_clock;
 
 /// How long a thread keeps looking before it sleeps: the crowd's steps follow each other within
 /// microseconds, and a sleeping thread takes far longer than that to wake.
-constexpr auto kSpin = std::chrono::microseconds(40);
+constexpr auto kSpin = std::chrono::microseconds(50);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -29,10 +29,15 @@ constexpr std::uint64_t pack(std::uint32_t step, std::uint32_t runs, std::uint32
 
 template <class Pred>
 void NavWorkers::waitFor(Pred ready) {
-    const Clock::time_point until = Clock::now() + kSpin;
+    const Clock::time_point start = Clock::now();
     for (int i = 1; !ready(); ++i) {
-        relax();
-        if (i % 64 != 0 || Clock::now() < until) continue;
+        if (i < 256) {
+            relax();
+            continue;
+        }
+        // A thread held up may wait for this core: give it way.
+        std::this_thread::yield();
+        if (i % 16 != 0 || Clock::now() < start + kSpin) continue;
         // The count goes up before the last look, and wake() changes what it waits for before it
         // reads the count: either the look sees the change or wake() sees the sleeper.
         std::unique_lock lock(sleepLock_);
