@@ -20,10 +20,6 @@ constexpr float kCollisionResolve = 0.7f;
 /// the helpers costs more than they save.
 constexpr std::size_t kShareFrom = 64;
 constexpr int kAutoThreads = 4; ///< threads a crowd chooses at most, the caller included
-/// A crowd left to choose that waited this long for a helper the system held up (a machine busy
-/// with other work) stays on its own thread for a while: the agents move the same either way.
-constexpr double kStallMicros = 400;
-constexpr std::uint32_t kStallFrames = 120;
 
 bool followsPath(const dtCrowdAgent& ag) {
     return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -84,7 +80,7 @@ void NavCrowd::prepareThreads() {
     int want = threadsAsked_;
     if (want == 0) {
         static const int cores = int(std::max(std::thread::hardware_concurrency(), 1u)); // asks the system: once
-        want = active_.size() >= kShareFrom && frame_ >= stalledUntil_ ? std::min(cores, kAutoThreads) : 1;
+        want = active_.size() >= kShareFrom ? std::min(cores, kAutoThreads) : 1;
     }
     threadsUsed_ = std::max(want, 1);
     if (threadsUsed_ == 1 || (workers_ && workers_->threads() == threadsUsed_)) return;
@@ -105,10 +101,9 @@ void NavCrowd::forEachActive(Fn fn) {
         for (int i : active_) fn(i, lanes_[0]);
         return;
     }
-    const double waited = workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
+    workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
         for (int k = begin; k < end; ++k) fn(active_[std::size_t(k)], lanes_[std::size_t(lane)]);
     });
-    if (threadsAsked_ == 0 && waited > kStallMicros) stalledUntil_ = frame_ + kStallFrames;
 }
 
 const dtCrowdAgent* NavCrowd::getAgent(int idx) const {

@@ -108,7 +108,6 @@ private:
     dtObstacleAvoidanceQuery* avoidQuery_ = nullptr;
     dtObstacleAvoidanceParams avoidParams_{};
     int threadsAsked_ = 0, threadsUsed_ = 1;
-    std::uint32_t stalledUntil_ = 0; ///< a crowd left to choose stays on one thread until this update
     std::unique_ptr<NavWorkers> workers_;
     std::vector<Lane> lanes_; ///< lane 0 is the calling thread's: query_ and avoidQuery_
     std::uint32_t frame_ = 0;

@@ -93,11 +93,11 @@ void NavWorkers::work(std::uint32_t step, int lane) {
     }
 }
 
-double NavWorkers::run(int count, const Job& job) {
-    if (count <= 0) return 0;
+void NavWorkers::run(int count, const Job& job) {
+    if (count <= 0) return;
     if (helpers_.empty() || count == 1) {
         job(0, count, 0);
-        return 0;
+        return;
     }
     // Four runs a thread: one held up by the system leaves the rest to the others.
     runLength_ = std::max(1, (count + threads() * 4 - 1) / (threads() * 4));
@@ -111,10 +111,8 @@ double NavWorkers::run(int count, const Job& job) {
     step_.store(step);
     wake();
     work(step, 0);
-    const Clock::time_point idle = Clock::now();
     waitFor([&] { return done_.load() == runs_; });
     job_ = nullptr;
-    return std::chrono::duration<double, std::micro>(Clock::now() - idle).count();
 }
 
 } // namespace pw::nav_detail

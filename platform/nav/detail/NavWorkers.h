@@ -26,10 +26,8 @@ public:
     [[nodiscard]] int threads() const { return int(helpers_.size()) + 1; }
     /// Work on items [begin, end) on thread `lane` (0: the caller, 1..threads()-1: the helpers).
     using Job = std::function<void(int begin, int end, int lane)>;
-    /// Calls `job` over [0, count) in runs spread over the threads; returns when all are done,
-    /// with the microseconds the caller waited for the helpers once it had no run left to take
-    /// (long when the system held a helper up in the middle of its run).
-    double run(int count, const Job& job);
+    /// Calls `job` over [0, count) in runs spread over the threads; returns when all are done.
+    void run(int count, const Job& job);
 
 private:
     void helperLoop(int lane);
