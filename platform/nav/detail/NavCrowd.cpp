@@ -65,6 +65,7 @@ NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query, int threads)
     py_.resize(std::size_t(maxAgents_));
     pz_.resize(std::size_t(maxAgents_));
     ph_.assign(std::size_t(maxAgents_), -1.0f);
+    for (auto* v : {&vx_, &vz_, &dvx_, &dvz_}) v->resize(std::size_t(maxAgents_));
 }
 
 NavCrowd::~NavCrowd() {
@@ -292,6 +293,32 @@ void NavCrowd::pickNeighbours(int idx) {
     }
 }
 
+bool NavCrowd::onCollisionCourse(int idx) const {
+    // True when a neighbour found by the last update would come closer to the agent than twice
+    // their two radii before the avoidance horizon, both going straight on at either the
+    // velocities they want or the ones they have. The neighbours are a frame old: in a frame an
+    // agent moves a few centimetres (8 at 5 units/s), far less than the margin of one radius sum.
+    const dtCrowdAgent& ag = agents_[idx];
+    const float horizon = avoidParams_.horizTime;
+    const std::size_t i = std::size_t(idx);
+    for (int n = 0; n < ag.nneis; ++n) {
+        const std::size_t j = std::size_t(ag.neis[n].idx);
+        const dtCrowdAgent& other = agents_[j];
+        if (!other.active) continue;
+        const float px = px_[j] - px_[i], pz = pz_[j] - pz_[i];
+        const float reach = 2 * (ag.params.radius + other.params.radius);
+        // Theirs less mine: the wanted velocities, then the ones they have.
+        const float rel[2][2] = {{dvx_[j] - dvx_[i], dvz_[j] - dvz_[i]}, {vx_[j] - vx_[i], vz_[j] - vz_[i]}};
+        for (const auto& u : rel) {
+            const float uu = u[0] * u[0] + u[1] * u[1];
+            const float t = uu > 1e-8f ? std::clamp(-(px * u[0] + pz * u[1]) / uu, 0.0f, horizon) : 0.0f;
+            const float dx = px + u[0] * t, dz = pz + u[1] * t;
+            if (dx * dx + dz * dz < reach * reach) return true;
+        }
+    }
+    return false;
+}
+
 void NavCrowd::findCorners(int idx, dtNavMeshQuery& query) {
     dtCrowdAgent& ag = agents_[idx];
     Extra& ex = extra_[std::size_t(idx)];
@@ -479,9 +506,17 @@ void NavCrowd::update(float dt) {
     // a margin no two agents can close before its next turn, and picks the nearest every frame.
     std::fill(ph_.begin(), ph_.end(), -1.0f);
     float fastest = 0, widest = 0;
+    for (int i = 0; i < maxAgents_; ++i) {
+        // Every active agent, walking or not, as a neighbour's collision course sees it.
+        const dtCrowdAgent& ag = agents_[i];
+        if (!ag.active) continue;
+        const std::size_t k = std::size_t(i);
+        px_[k] = ag.npos[0], pz_[k] = ag.npos[2];
+        vx_[k] = ag.vel[0], vz_[k] = ag.vel[2], dvx_[k] = ag.dvel[0], dvz_[k] = ag.dvel[2];
+    }
     for (int i : active_) {
         const dtCrowdAgent& ag = agents_[i];
-        px_[std::size_t(i)] = ag.npos[0], py_[std::size_t(i)] = ag.npos[1], pz_[std::size_t(i)] = ag.npos[2];
+        py_[std::size_t(i)] = ag.npos[1];
         ph_[std::size_t(i)] = ag.params.height;
         fastest = std::max({fastest, ag.params.maxSpeed, dtVlen(ag.vel)});
         widest = std::max(widest, ag.params.collisionQueryRange);
@@ -503,7 +538,10 @@ void NavCrowd::update(float dt) {
     // straighter line), and the velocity it wants.
     forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (extra_[std::size_t(i)].looksNow) refreshCandidates(i, margin);
+        Extra& ex = extra_[std::size_t(i)];
+        // Decided on the last update's neighbours and velocities, before they change.
+        ex.avoidsNow = (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && (!avoidOnlyOnCourse_ || onCollisionCourse(i));
+        if (ex.looksNow) refreshCandidates(i, margin);
         pickNeighbours(i);
         if (followsPath(ag)) {
             findCorners(i, *lane.query);
@@ -514,7 +552,7 @@ void NavCrowd::update(float dt) {
     // Steering round the neighbours, whose wanted velocities are all known now.
     forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) avoid(ag, lane);
+        if (extra_[std::size_t(i)].avoidsNow) avoid(ag, lane);
         else dtVcopy(ag.nvel, ag.dvel);
     });
 

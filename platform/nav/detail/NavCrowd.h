@@ -41,6 +41,9 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     [[nodiscard]] const dtObstacleAvoidanceParams* getObstacleAvoidanceParams(int) const { return &avoidParams_; }
+    /// Agents steer round others only while a neighbour is on a course to come near within the
+    /// avoidance horizon (see onCollisionCourse); the rest take the velocity they want.
+    void setAvoidOnlyOnCourse(bool on) { avoidOnlyOnCourse_ = on; }
     void setObstacleAvoidanceParams(int, const dtObstacleAvoidanceParams* p) { avoidParams_ = *p; }
 
     /// The slot of the new agent placed on the navmesh near `pos`, or -1 when the crowd is full.
@@ -64,6 +67,7 @@ private:
         float cornerDir[2] = {0, 0}; ///< first corner seen from the agent when found, units
         bool neighboursFresh = false;
         bool looksNow = false; ///< looks for neighbours in this update
+        bool avoidsNow = false; ///< steers round its neighbours in this update
         float neighboursAt[2] = {0, 0}; ///< where the agent was at its last look (x, z), units
         std::vector<int> candidates; ///< agents within the range plus the margin
         bool moved = false; ///< pushed in the last collision pass
@@ -75,6 +79,7 @@ private:
         dtObstacleAvoidanceQuery* avoid = nullptr;
     };
 
+    [[nodiscard]] bool onCollisionCourse(int idx) const;
     void planPath(dtCrowdAgent& ag, Extra& ex);
     void optimizeTopology(float dt);
     void buildGrid(float cell);
@@ -102,6 +107,9 @@ private:
     // Where the agents are this frame, by slot (height < 0: not walking), and the grid of cells
     // that finds the ones near a point.
     std::vector<float> px_, py_, pz_, ph_;
+    /// The velocities (x, z) every active agent had and wanted at the end of the last update.
+    std::vector<float> vx_, vz_, dvx_, dvz_;
+    bool avoidOnlyOnCourse_ = false;
     float cell_ = 1, gridMinX_ = 0, gridMinZ_ = 0;
     int gridW_ = 1, gridH_ = 1;
     std::vector<int> cellStart_, cellItems_, cellOf_, cellFill_;

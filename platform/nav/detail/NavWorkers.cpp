@@ -10,8 +10,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// How long a thread keeps looking before it sleeps: the crowd's steps follow each other within
-/// microseconds, and a sleeping thread takes far longer than that to wake.
-constexpr auto kSpin = std::chrono::microseconds(50);
+/// microseconds (the next frame's first one after the game's other work, in a busy scene), and a
+/// sleeping thread takes far longer than that to wake. Past its first spins it gives way.
+constexpr auto kSpin = std::chrono::microseconds(150);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -99,8 +100,8 @@ void NavWorkers::run(int count, const Job& job) {
         job(0, count, 0);
         return;
     }
-    // Four runs a thread: one held up by the system leaves the rest to the others.
-    runLength_ = std::max(1, (count + threads() * 4 - 1) / (threads() * 4));
+    // Eight runs a thread: one held up by the system leaves the rest to the others.
+    runLength_ = std::max(1, (count + threads() * 8 - 1) / (threads() * 8));
     runs_ = std::min((count + runLength_ - 1) / runLength_, 0xffff);
     runLength_ = (count + runs_ - 1) / runs_;
     job_ = &job;
