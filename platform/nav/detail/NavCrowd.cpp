@@ -19,7 +19,11 @@ constexpr float kCollisionResolve = 0.7f;
 /// Agents walking from which a crowd left to choose shares its steps over threads: below, waking
 /// the helpers costs more than they save.
 constexpr std::size_t kShareFrom = 64;
-constexpr int kAutoThreads = 4; ///< threads a crowd chooses at most, the caller included
+constexpr int kAutoThreads = 8; ///< threads a crowd chooses at most (half the cores), the caller included
+/// A crowd left to choose takes one thread fewer (down to two) each time the system holds a
+/// helper up in the middle of its run, a sign of a machine busy with other programs, and one more
+/// again after this many updates without: the agents move the same whatever the number.
+constexpr std::uint32_t kCalmUpdates = 600;
 
 bool followsPath(const dtCrowdAgent& ag) {
     return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -81,11 +85,18 @@ void NavCrowd::prepareThreads() {
     int want = threadsAsked_;
     if (want == 0) {
         static const int cores = int(std::max(std::thread::hardware_concurrency(), 1u)); // asks the system: once
-        want = active_.size() >= kShareFrom ? std::min(cores, kAutoThreads) : 1;
+        want = active_.size() >= kShareFrom ? std::clamp(cores / 2, 1, kAutoThreads) : 1;
     }
-    threadsUsed_ = std::max(want, 1);
+    want = std::max(want, 1);
+    if (threadsAsked_ == 0 && want > 1) {
+        if (threadCap_ == 0 || threadCap_ > want) threadCap_ = want;
+        if (threadCap_ < want && frame_ - calmSince_ >= kCalmUpdates) ++threadCap_, calmSince_ = frame_;
+        threadsUsed_ = threadCap_;
+    } else {
+        threadsUsed_ = want;
+    }
     if (threadsUsed_ == 1 || (workers_ && workers_->threads() == threadsUsed_)) return;
-    workers_.reset();
+    workers_.reset(); // a new pool: helpers left out would take the cores from those at work
     while (int(lanes_.size()) < threadsUsed_) {
         Lane lane{dtAllocNavMeshQuery(), dtAllocObstacleAvoidanceQuery()};
         // The lanes only walk a few polygons round an agent (Detour's small node pool).
@@ -102,9 +113,10 @@ void NavCrowd::forEachActive(Fn fn) {
         for (int i : active_) fn(i, lanes_[0]);
         return;
     }
-    workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
+    const bool heldUp = workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
         for (int k = begin; k < end; ++k) fn(active_[std::size_t(k)], lanes_[std::size_t(lane)]);
     });
+    if (heldUp && threadsAsked_ == 0 && threadCap_ > 2) --threadCap_, calmSince_ = frame_;
 }
 
 const dtCrowdAgent* NavCrowd::getAgent(int idx) const {

@@ -116,6 +116,8 @@ private:
     dtObstacleAvoidanceQuery* avoidQuery_ = nullptr;
     dtObstacleAvoidanceParams avoidParams_{};
     int threadsAsked_ = 0, threadsUsed_ = 1;
+    int threadCap_ = 0;             ///< threads a crowd left to choose uses at most for now (0: not yet chosen)
+    std::uint32_t calmSince_ = 0;   ///< update of the last change of threadCap_
     std::unique_ptr<NavWorkers> workers_;
     std::vector<Lane> lanes_; ///< lane 0 is the calling thread's: query_ and avoidQuery_
     std::uint32_t frame_ = 0;

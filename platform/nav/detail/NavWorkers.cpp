@@ -94,14 +94,15 @@ void NavWorkers::work(std::uint32_t step, int lane) {
     }
 }
 
-void NavWorkers::run(int count, const Job& job) {
-    if (count <= 0) return;
-    if (helpers_.empty() || count == 1) {
+bool NavWorkers::run(int count, const Job& job) {
+    const int lanes = threads();
+    if (count <= 0) return false;
+    if (lanes == 1 || count == 1) {
         job(0, count, 0);
-        return;
+        return false;
     }
     // Eight runs a thread: one held up by the system leaves the rest to the others.
-    runLength_ = std::max(1, (count + threads() * 8 - 1) / (threads() * 8));
+    runLength_ = std::max(1, (count + lanes * 8 - 1) / (lanes * 8));
     runs_ = std::min((count + runLength_ - 1) / runLength_, 0xffff);
     runLength_ = (count + runs_ - 1) / runs_;
     job_ = &job;
@@ -111,9 +112,12 @@ void NavWorkers::run(int count, const Job& job) {
     next_.store(pack(step, std::uint32_t(runs_), 0), std::memory_order_release);
     step_.store(step);
     wake();
+    const Clock::time_point start = Clock::now();
     work(step, 0);
+    const Clock::time_point idle = Clock::now();
     waitFor([&] { return done_.load() == runs_; });
     job_ = nullptr;
+    return Clock::now() - idle > std::max<Clock::duration>(2 * (idle - start), std::chrono::microseconds(200));
 }
 
 } // namespace pw::nav_detail

@@ -27,7 +27,10 @@ public:
     /// Work on items [begin, end) on thread `lane` (0: the caller, 1..threads()-1: the helpers).
     using Job = std::function<void(int begin, int end, int lane)>;
     /// Calls `job` over [0, count) in runs spread over the threads; returns when all are done.
-    void run(int count, const Job& job);
+    /// True when the caller, with no run left to take, waited for the helpers twice as long as it
+    /// worked itself and over 200 us: the system held a helper up in the middle of its run (it
+    /// lends the core to another program for a while).
+    bool run(int count, const Job& job);
 
 private:
     void helperLoop(int lane);
@@ -40,8 +43,8 @@ private:
     void wake();
 
     std::vector<std::thread> helpers_;
-    /// The step (high half) and its next run (low half): a helper late for a step finds the
-    /// step number changed and takes nothing of the next one by mistake.
+    /// The step (high half), its runs and its next run (16 bits each): a helper late for a step
+    /// finds the step number changed and takes nothing of the next one by mistake.
     std::atomic<std::uint64_t> next_{0};
     std::atomic<std::uint32_t> step_{0}; ///< what the helpers wait on
     std::atomic<int> done_{0};           ///< runs of the current step finished
