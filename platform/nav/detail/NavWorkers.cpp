@@ -81,16 +81,18 @@ void NavWorkers::helperLoop(int lane) {
 void NavWorkers::work(std::uint32_t step, int lane) {
     for (;;) {
         std::uint64_t v = next_.load(std::memory_order_acquire);
-        std::uint32_t run = 0;
+        std::uint32_t run = 0, runs = 0;
         for (;;) {
             run = std::uint32_t(v & 0xffff);
-            if (std::uint32_t(v >> 32) != step || run >= std::uint32_t((v >> 16) & 0xffff)) return;
+            runs = std::uint32_t((v >> 16) & 0xffff);
+            if (std::uint32_t(v >> 32) != step || run >= runs) return;
             if (next_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
         }
-        // The run is ours: the caller waits for it before it changes the job.
+        // The run is ours: the caller waits for it before it changes the job, and may change it
+        // as soon as the count below reaches the last run.
         const int begin = int(run) * runLength_;
         (*job_)(begin, std::min(begin + runLength_, count_), lane);
-        if (done_.fetch_add(1) + 1 == runs_) wake();
+        if (done_.fetch_add(1) + 1 == int(runs)) wake();
     }
 }
 
