@@ -1,6 +1,7 @@
 #include "platform/nav/detail/NavCrowd.h"
 
 #include <DetourCommon.h>
+#include <DetourNode.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -99,8 +100,8 @@ void NavCrowd::prepareThreads() {
     workers_.reset(); // a new pool: helpers left out would take the cores from those at work
     while (int(lanes_.size()) < threadsUsed_) {
         Lane lane{dtAllocNavMeshQuery(), dtAllocObstacleAvoidanceQuery()};
-        // The lanes only walk a few polygons round an agent (Detour's small node pool).
-        lane.query->init(query_.getAttachedNavMesh(), 64);
+        // Paths are planned on the lanes too: as many nodes as the crowd's own query.
+        lane.query->init(query_.getAttachedNavMesh(), query_.getNodePool()->getMaxNodes());
         lane.avoid->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
         lanes_.push_back(lane);
     }
@@ -201,10 +202,10 @@ bool NavCrowd::resetMoveTarget(int idx) {
     return true;
 }
 
-void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
+void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex, dtNavMeshQuery& query) {
     std::vector<dtPolyRef> path(static_cast<std::size_t>(maxPath_));
     int n = 0;
-    dtStatus st = query_.findPath(ag.corridor.getFirstPoly(), ag.targetRef, ag.npos, ag.targetPos, &filter_, path.data(), &n,
+    dtStatus st = query.findPath(ag.corridor.getFirstPoly(), ag.targetRef, ag.npos, ag.targetPos, &filter_, path.data(), &n,
                                   maxPath_);
     ag.targetReplanTime = 0;
     if (dtStatusFailed(st) || n == 0) {
@@ -214,7 +215,7 @@ void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
     float end[3];
     dtVcopy(end, ag.targetPos);
     // A destination that cannot be reached: the path ends at the nearest point of its last polygon.
-    if (path[std::size_t(n - 1)] != ag.targetRef && dtStatusFailed(query_.closestPointOnPoly(path[std::size_t(n - 1)], ag.targetPos, end, nullptr))) {
+    if (path[std::size_t(n - 1)] != ag.targetRef && dtStatusFailed(query.closestPointOnPoly(path[std::size_t(n - 1)], ag.targetPos, end, nullptr))) {
         ag.targetState = DT_CROWDAGENT_TARGET_FAILED;
         return;
     }
@@ -225,7 +226,7 @@ void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
     ex.cornersDirty = true;
 }
 
-void NavCrowd::optimizeTopology(float dt) {
+void NavCrowd::pickTopology(float dt) {
     // One agent per frame, the one that waited longest, re-plans the start of its path locally.
     dtCrowdAgent* oldest = nullptr;
     for (int i : active_) {
@@ -235,7 +236,7 @@ void NavCrowd::optimizeTopology(float dt) {
         if (ag.topologyOptTime >= kTopologyEvery && (!oldest || ag.topologyOptTime > oldest->topologyOptTime)) oldest = &ag;
     }
     if (!oldest) return;
-    if (oldest->corridor.optimizePathTopology(&query_, &filter_)) extra_[std::size_t(oldest - agents_.get())].cornersDirty = true;
+    extra_[std::size_t(oldest - agents_.get())].reshapesNow = true;
     oldest->topologyOptTime = 0;
 }
 
@@ -502,17 +503,17 @@ void NavCrowd::update(float dt) {
     for (int i = 0; i < maxAgents_; ++i)
         if (agents_[i].active && agents_[i].state == DT_CROWDAGENT_STATE_WALKING) active_.push_back(i);
 
-    // Paths asked for since the last update.
+    // Paths asked for since the last update, planned with the agent's other work below.
     int budget = kPathsPerFrame;
     for (int i : active_) {
         dtCrowdAgent& ag = agents_[i];
         ag.targetReplanTime += dt;
         if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING && budget > 0) {
             --budget;
-            planPath(ag, extra_[std::size_t(i)]);
+            extra_[std::size_t(i)].plansNow = true;
         }
     }
-    optimizeTopology(dt);
+    pickTopology(dt);
 
     // Neighbours: each agent looks round itself in its turn, keeping those within its range plus
     // a margin no two agents can close before its next turn, and picks the nearest every frame.
@@ -546,11 +547,17 @@ void NavCrowd::update(float dt) {
     refreshAll_ = false;
     prepareThreads();
 
-    // Each agent on its own: its neighbours, the corners ahead (and, in its turn, a look for a
-    // straighter line), and the velocity it wants.
+    // Each agent on its own: the path it asked for and, in its turn, a new start of it, its
+    // neighbours, the corners ahead (and, in its turn, a look for a straighter line), and the
+    // velocity it wants.
     forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
         Extra& ex = extra_[std::size_t(i)];
+        if (ex.plansNow) planPath(ag, ex, *lane.query), ex.plansNow = false;
+        if (ex.reshapesNow) {
+            if (ag.corridor.optimizePathTopology(lane.query, &filter_)) ex.cornersDirty = true;
+            ex.reshapesNow = false;
+        }
         // Decided on the last update's neighbours and velocities, before they change.
         ex.avoidsNow = (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && (!avoidOnlyOnCourse_ || onCollisionCourse(i));
         if (ex.looksNow) refreshCandidates(i, margin);

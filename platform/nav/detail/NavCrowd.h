@@ -68,6 +68,8 @@ private:
         bool neighboursFresh = false;
         bool looksNow = false; ///< looks for neighbours in this update
         bool avoidsNow = false; ///< steers round its neighbours in this update
+        bool plansNow = false;    ///< plans the path it asked for in this update
+        bool reshapesNow = false; ///< re-plans the start of its path in this update
         float neighboursAt[2] = {0, 0}; ///< where the agent was at its last look (x, z), units
         std::vector<int> candidates; ///< agents within the range plus the margin
         bool moved = false; ///< pushed in the last collision pass
@@ -80,8 +82,9 @@ private:
     };
 
     [[nodiscard]] bool onCollisionCourse(int idx) const;
-    void planPath(dtCrowdAgent& ag, Extra& ex);
-    void optimizeTopology(float dt);
+    void planPath(dtCrowdAgent& ag, Extra& ex, dtNavMeshQuery& query);
+    /// Picks the agent that re-plans the start of its path in this update.
+    void pickTopology(float dt);
     void buildGrid(float cell);
     void refreshCandidates(int idx, float margin);
     void pickNeighbours(int idx);
