@@ -13,10 +13,10 @@
 //    from that short list every frame,
 //  - the walls nearby are gathered only for agents that steer round others,
 //  - the push apart of touching agents visits again only agents that (or whose neighbours) moved.
-// The steps in which each agent reads only what the step before left (its neighbours, corners
-// and steering; its avoidance; its move along the surface) are spread over helper threads once
-// the crowd is large enough to gain from them; an agent's result does not depend on the thread
-// that works it out, so the crowd moves the same on any number of threads.
+// The steps in which each agent reads only what the step before left (its path, neighbours,
+// corners and steering; its avoidance; its move along the surface) are spread over helper
+// threads once the crowd is large enough to gain from them; an agent's result does not depend on
+// the thread that works it out, so the crowd moves the same on any number of threads.
 // The agent records are Detour's dtCrowdAgent, so the agent side reads them as dtCrowd made them.
 
 #include <DetourCrowd.h>
