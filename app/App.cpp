@@ -196,27 +196,27 @@ int App::startScene() {
     return kExitOk;
 }
 
-int App::loop() {
+std::optional<int> App::step(bool draw) {
     World& world = *world_;
-    long long frames = 0;
-    for (;;) {
-        if (g_interrupted) break;
-        if (options_.frames >= 0 && frames >= options_.frames) break;
-        if (!frontend_->pumpEvents(world)) break;
-        world.frame(frontend_->frameSeconds());
-        frontend_->present(world);
-        ++frames;
-        flushEvents();
-        if (eventsFailed_) return kExitUsage;
-        if (script_ && script_->failed()) return kExitScript;
-        if (autopilot_ && autopilot_->failed()) return kExitScript;
-        if (world.app().quitRequested()) break;
-        if (script_ && script_->finished()) break;
-    }
-    return kExitOk;
+    if (g_interrupted) return kExitOk;
+    if (options_.frames >= 0 && frames_ >= options_.frames) return kExitOk;
+    if (!frontend_->pumpEvents(world)) return kExitOk;
+    world.frame(frontend_->frameSeconds());
+    if (draw) frontend_->present(world);
+    lastFrameDrawn_ = draw;
+    ++frames_;
+    flushEvents();
+    if (eventsFailed_) return kExitUsage;
+    if (script_ && script_->failed()) return kExitScript;
+    if (autopilot_ && autopilot_->failed()) return kExitScript;
+    if (world.app().quitRequested()) return kExitOk;
+    if (script_ && script_->finished()) return kExitOk;
+    return std::nullopt;
 }
 
-int App::run() {
+bool App::fixedStep() const { return options_.headless; }
+
+std::optional<int> App::start() {
     Log::setStderrLevel(options_.logLevel);
     if (options_.checkScenes) return checkScenes();
     // A component type registered twice means one of the two registrations is lost: refuse to start.
@@ -282,7 +282,19 @@ int App::run() {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    int code = loop();
+    return std::nullopt;
+}
+
+int App::run() {
+    if (auto code = start()) return *code;
+    std::optional<int> code;
+    while (!(code = step())) {
+    }
+    return finish(*code);
+}
+
+int App::finish(int code) {
+    if (!lastFrameDrawn_) frontend_->present(*world_); // the screenshot shows the run's last frame
     if (code == kExitOk && !options_.screenshot.empty()) {
         auto* window = dynamic_cast<WindowFrontend*>(frontend_.get());
         if (!window || !window->screenshot(options_.screenshot)) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pw {
@@ -36,6 +37,17 @@ public:
     /// Runs until quit, the end of the script, the frame limit or an error; returns the exit code.
     [[nodiscard]] int run();
 
+    /// The same run in parts, for a host that owns the frame loop (the browser's): start() does
+    /// everything up to the first frame, step() plays one frame; each returns the exit code once
+    /// the run has ended (nothing while frames are to come); a frame played without `draw` is not
+    /// rendered (a host that plays several per display frame draws one). finish() then saves and
+    /// shuts down and returns the final exit code.
+    [[nodiscard]] std::optional<int> start();
+    [[nodiscard]] std::optional<int> step(bool draw = true);
+    [[nodiscard]] int finish(int code);
+    /// Whether frames advance by a fixed step (headless runs), so a host may run several at once.
+    [[nodiscard]] bool fixedStep() const;
+
     /// The scenes directory: --scenes-dir, else $PELLWORTH_SCENES, else scenes/ beside the
     /// executable, else the source tree's.
     [[nodiscard]] static std::filesystem::path findScenesDir(const AppOptions& options);
@@ -49,7 +61,6 @@ private:
     /// Creates the platform services; the exit code (with `error`) when one cannot start.
     int createServices(std::string& error);
     int startScene();
-    int loop();
     /// The window, a hidden one for headless screenshots, or none.
     void createFrontend();
     /// Whether the run needs pictures (--screenshot or a script screenshot line).
@@ -80,6 +91,8 @@ private:
     int eventListener_ = 0;
     int logSink_ = 0;
     int storeSystem_ = 0;
+    long long frames_ = 0;
+    bool lastFrameDrawn_ = true; ///< a host may skip drawing frames; the last one is drawn at the end
 };
 
 } // namespace pw

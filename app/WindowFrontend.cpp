@@ -17,7 +17,12 @@ WindowFrontend::WindowFrontend(World& world, Store* store, WindowFrontendSetting
     WindowSettings s;
     s.hidden = settings.hidden;
     s.vsync = !settings.hidden;
+    // A page must not block: the browser stops its frames itself while the tab is hidden.
+#ifdef __EMSCRIPTEN__
+    s.pauseWhenUnfocused = false;
+#else
     s.pauseWhenUnfocused = !settings.hidden;
+#endif
     s.fullscreen = store && !settings.hidden && store->getInt(kFullScreenKey) != 0;
     opened_ = window_->open(s);
     if (!opened_) return;

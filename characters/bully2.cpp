@@ -6,7 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 #include "util/Sound.h"
 
 namespace pw {
@@ -37,10 +37,8 @@ void bully2::update() {
     }
 }
 
-int bully2::carouselPosition() { return carousel::chosenPosition(); }
-
 GameObject* bully2::chosenButton() const {
-    const int position = carouselPosition();
+    const int position = chosenCharacter();
     if (position < 0 || position >= int(Push2.size())) {
         logWarning("bully2 on '{}': no Push2 button for vehicle {} (the list has {})", gameObject().name(), position,
                    Push2.size());

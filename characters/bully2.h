@@ -36,8 +36,6 @@ public:
     /// The button for the carousel position chosen on the selection screen; none (logged) when
     /// `Push2` has no entry for it.
     [[nodiscard]] GameObject* chosenButton() const;
-    /// The class-level carousel position of the selection screen (0 when that screen is not built in).
-    [[nodiscard]] static int carouselPosition();
 
 private:
     [[nodiscard]] Animator* controller() const;

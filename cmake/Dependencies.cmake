@@ -1,4 +1,9 @@
-# Every library comes from Debian 12 packages; see scripts/install-deps.sh.
+# Every library comes from Debian 12 packages; see scripts/install-deps.sh. The browser build
+# (scripts/web.sh) has its own, built from Debian's sources.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 CONFIG REQUIRED)

@@ -4,7 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 
 namespace pw {
 
@@ -28,18 +28,18 @@ float footprintPause(const std::string& state, float last) {
     return last;
 }
 
-void FootprintSystem::start() { position_ = carousel::chosenPosition(); }
+void FootprintSystem::start() { position_ = chosenCharacter(); }
 
 GameObject* FootprintSystem::character() {
     const int position = position_;
     if (checked_) {
-        const auto entry = carousel::entryFor(players.size(), position);
+        const auto entry = chosenEntry(players.size(), position);
         return entry ? players[*entry].get() : nullptr;
     }
     // Said once: the character is looked up every frame.
     checked_ = true;
     const auto entry =
-        carousel::entryForLogged(fmt::format("FootprintSystem {}", gameObject().path()), "players", players.size(), position);
+        chosenEntryLogged(fmt::format("FootprintSystem {}", gameObject().path()), "players", players.size(), position);
     if (!entry) return nullptr;
     return players[*entry].get();
 }

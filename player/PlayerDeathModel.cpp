@@ -3,15 +3,15 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 #include "util/Objects.h"
 
 namespace pw {
 
 void PlayerDeathModel::start() {
     for (const Ref<GameObject>& model : models) setActive(model, false);
-    const auto entry = carousel::entryForLogged(fmt::format("PlayerDeathModel {}", gameObject().path()), "models",
-                                                models.size(), carousel::chosenPosition());
+    const auto entry = chosenEntryLogged(fmt::format("PlayerDeathModel {}", gameObject().path()), "models",
+                                                models.size(), chosenCharacter());
     if (!entry) return;
     setActive(models[*entry], true);
 }

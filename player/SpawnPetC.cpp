@@ -9,12 +9,12 @@
 #include "platform/kit/Motion.h"
 #include "platform/kit/StatusC.h"
 #include "util/AttackLinks.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 
 namespace pw {
 
 const TemplateRef* SpawnPetC::templateFor(int position) const {
-    if (auto entry = carousel::entryFor(petPrefabs.size(), position); entry && petPrefabs[*entry])
+    if (auto entry = chosenEntry(petPrefabs.size(), position); entry && petPrefabs[*entry])
         return &petPrefabs[*entry];
     return petPrefab ? &petPrefab : nullptr;
 }
@@ -27,7 +27,7 @@ GameObject* SpawnPetC::caster() const {
 
 void SpawnPetC::start() {
     GameObject* master = caster();
-    const int position = carousel::chosenPosition();
+    const int position = chosenCharacter();
     const TemplateRef* kind = templateFor(position);
     if (!master || !kind) {
         logWarning("SpawnPetC {}: {}, no pet is summoned", gameObject().path(),

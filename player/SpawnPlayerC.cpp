@@ -10,12 +10,12 @@
 #include "platform/ui/Joystick.h"
 #include "player/VehicleCamera.h"
 #include "util/AttackLinks.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 
 namespace pw {
 
 const TemplateRef* SpawnPlayerC::templateFor(int position) const {
-    if (auto entry = carousel::entryFor(players.size(), position); entry && players[*entry]) return &players[*entry];
+    if (auto entry = chosenEntry(players.size(), position); entry && players[*entry]) return &players[*entry];
     return player ? &player : nullptr;
 }
 
@@ -54,7 +54,7 @@ void SpawnPlayerC::placeExisting(GameObject& existing) {
 }
 
 void SpawnPlayerC::createPlayer() {
-    const int position = carousel::chosenPosition();
+    const int position = chosenCharacter();
     const TemplateRef* kind = templateFor(position);
     if (!kind) {
         logError("SpawnPlayerC {}: no player template (player, players) to create", gameObject().path());

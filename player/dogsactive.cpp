@@ -6,7 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "player/VehicleCamera.h"
-#include "util/CarouselChoice.h"
+#include "util/ChosenCharacter.h"
 #include "util/Objects.h"
 
 namespace pw {
@@ -19,9 +19,9 @@ void dogsactive::start() {
         setActive(models[i], false);
         if (i < animalModels.size()) setActive(animalModels[i], false);
     }
-    const int position = carousel::chosenPosition();
+    const int position = chosenCharacter();
     const auto entry =
-        carousel::entryForLogged(fmt::format("dogsactive {}", gameObject().path()), "models", models.size(), position);
+        chosenEntryLogged(fmt::format("dogsactive {}", gameObject().path()), "models", models.size(), position);
     if (!entry) return;
     setActive(models[*entry], true);
     if (*entry < animalModels.size()) setActive(animalModels[*entry], true);

@@ -2,9 +2,10 @@
 // 100 x 100 floor, 50 blocks, 200 agents wandering at 5 units/s) run with several seeds, once with
 // every agent avoiding and looking for shortcuts every frame and once with the defaults. Prints,
 // per setting, the frame time, how often two agents touch, the closest they came, how many
-// destinations they reached and their mean speed. Touching pairs come in bursts (a pair pressed
-// together for a while), so their standard error over the seeds is printed too: compare two
-// builds with many seeds (48 or more). Usage: nav_crowd_quality [seeds]
+// destinations they reached, their mean speed and a fingerprint of where they ended (the same
+// settings on one thread or several must end in the same places). Touching pairs come in bursts
+// (a pair pressed together for a while), so their standard error over the seeds is printed too:
+// compare two builds with many seeds (48 or more). Usage: nav_crowd_quality [seeds]
 
 #include "BlockField.h"
 
@@ -21,7 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -36,7 +39,22 @@ constexpr int kFrames = 660;
 struct Outcome {
     double frameUs = 0, touchesPerFrame = 0, closest = 1e9, speed = 0;
     long arrivals = 0;
+    std::uint64_t fingerprint = 0;
 };
+
+/// FNV-1a over the bits of the final positions: any difference in any agent changes it.
+std::uint64_t fingerprintOf(const std::vector<NavAgent*>& agents) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (NavAgent* a : agents) {
+        const Vec3 p = a->transform().position();
+        for (float c : {p.x, p.y, p.z}) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &c, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    }
+    return h;
+}
 
 Outcome runOnce(unsigned seed, NavSettings settings) {
     World world;
@@ -68,6 +86,7 @@ Outcome runOnce(unsigned seed, NavSettings settings) {
         }
     }
     for (Wanderer* w : wanderers) out.arrivals += w->arrivals;
+    out.fingerprint = fingerprintOf(agents);
     out.frameUs /= kFrames - 60;
     out.touchesPerFrame = double(touches) / (kFrames - 60);
     out.speed /= double(samples);
@@ -84,15 +103,18 @@ int main(int argc, char** argv) {
         const char* name;
         int shortcutInterval;
         bool avoidOnlyOnCourse;
+        int threads;
     };
-    const Variant variants[] = {{"every agent, every frame", 1, false},
-                                {"shortcuts in turns", 8, false},
-                                {"avoid on course", 1, true},
-                                {"defaults (both)", base.shortcutInterval, base.avoidOnlyOnCourse}};
+    const Variant variants[] = {{"every agent, every frame", 1, false, 0},
+                                {"shortcuts in turns", 8, false, 0},
+                                {"avoid on course", 1, true, 0},
+                                {"defaults (both)", base.shortcutInterval, base.avoidOnlyOnCourse, base.threads},
+                                {"defaults on one thread", base.shortcutInterval, base.avoidOnlyOnCourse, 1}};
     for (const Variant& v : variants) {
         NavSettings s = base;
         s.shortcutInterval = v.shortcutInterval;
         s.avoidOnlyOnCourse = v.avoidOnlyOnCourse;
+        s.threads = v.threads;
         Outcome sum;
         sum.closest = 1e9;
         std::vector<double> touching; // per seed: touching pairs are bursty, so their spread is printed
@@ -105,13 +127,15 @@ int main(int argc, char** argv) {
             sum.speed += o.speed / seeds;
             sum.arrivals += o.arrivals;
             sum.closest = std::min(sum.closest, o.closest);
+            sum.fingerprint = sum.fingerprint * 31 + o.fingerprint;
         }
         double var = 0;
         for (double t : touching) var += (t - sum.touchesPerFrame) * (t - sum.touchesPerFrame);
         const double stdErr = seeds > 1 ? std::sqrt(var / (seeds - 1) / seeds) : 0.0;
         fmt::print("{{\"variant\": \"{}\", \"seeds\": {}, \"frame_mean_us\": {:.1f}, \"touching_pairs_per_frame\": {:.3f}, "
-                   "\"touching_pairs_stderr\": {:.3f}, \"closest\": {:.3f}, \"arrivals\": {}, \"mean_speed\": {:.3f}}}\n",
-                   v.name, seeds, sum.frameUs, sum.touchesPerFrame, stdErr, sum.closest, sum.arrivals, sum.speed);
+                   "\"touching_pairs_stderr\": {:.3f}, \"closest\": {:.3f}, \"arrivals\": {}, \"mean_speed\": {:.3f}, "
+                   "\"fingerprint\": \"{:016x}\"}}\n",
+                   v.name, seeds, sum.frameUs, sum.touchesPerFrame, stdErr, sum.closest, sum.arrivals, sum.speed, sum.fingerprint);
     }
     return 0;
 }

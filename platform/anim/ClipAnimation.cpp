@@ -289,7 +289,8 @@ void ClipAnimation::apply() {
         }
         GameObject& obj = tf->gameObject();
         std::size_t n = entries.front().value.size();
-        auto blend = [&](const std::vector<float>& current) {
+        // The structured binding goes in by an init-capture: clang before 16 cannot capture it.
+        auto blend = [&, &entries = entries](const std::vector<float>& current) {
             std::vector<float> out(n, 0.f);
             for (std::size_t i = 0; i < entries.size(); ++i)
                 for (std::size_t c = 0; c < n && c < entries[i].value.size(); ++c) out[c] += entries[i].value[c] * weights[i];

@@ -11,7 +11,8 @@
 // through its handle, or when its owner's object is deactivated or destroyed; it is never resumed
 // into a dead component. Disabling only the component does not end it.
 
-#include <coroutine>
+#include "platform/core/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -45,12 +46,12 @@ public:
     struct promise_type {
         WaitCondition wait;
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : handle_(h) {}

@@ -4,6 +4,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/EnemyHitWatcher.h"
 #include "platform/kit/StatusC.h"
 
 namespace pw {
@@ -42,6 +43,12 @@ void BulletStatusC::onTriggerEnter(Component& other) {
         target.sendMessage("Flinch", Json::array({Json::array({dir.x, dir.y, dir.z})}));
     }
     if (outcome.destroyProjectile) world().destroy(gameObject());
+    // The player's side learns whom it hurt (the enemy health bar).
+    GameObject* owner = shooter.get();
+    StatusC* hurt = target.getComponent<StatusC>();
+    if (owner && hurt && shooterTag == "Player" && target.compareTag("Enemy"))
+        for (EnemyHitWatcher* watcher : owner->getComponents<EnemyHitWatcher>())
+            watcher->GetHP(hurt->maxHealth, target, target.name());
 }
 
 void DamagePopupC::start() { world().destroy(gameObject(), duration); }

@@ -250,7 +250,7 @@ bool Impl::bake() {
     }
     query.reset(dtAllocNavMeshQuery());
     query->init(mesh.get(), 4096);
-    crowd = std::make_unique<NavCrowd>(std::max(settings.maxAgents, 1), *query);
+    crowd = std::make_unique<NavCrowd>(std::max(settings.maxAgents, 1), *query, settings.threads);
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
@@ -352,29 +352,6 @@ void Impl::removeAgent(NavAgent& a) {
 
 namespace {
 
-/// True when a neighbour found by the crowd's last update would come closer to the agent than
-/// twice their two radii before `horizon` seconds pass, both going straight on at either the
-/// velocities they want or the ones they have. The neighbours are a frame old: in a frame an agent
-/// moves a few centimetres (8 at 5 units/s), far less than the margin of one radius sum.
-bool onCollisionCourse(const NavCrowd& crowd, const dtCrowdAgent& ag, float horizon) {
-    for (int j = 0; j < ag.nneis; ++j) {
-        const dtCrowdAgent* other = crowd.getAgent(ag.neis[j].idx);
-        if (!other || !other->active) continue;
-        const float px = other->npos[0] - ag.npos[0], pz = other->npos[2] - ag.npos[2];
-        const float reach = 2 * (ag.params.radius + other->params.radius);
-        const float* mine[2] = {ag.dvel, ag.vel};
-        const float* theirs[2] = {other->dvel, other->vel};
-        for (int k = 0; k < 2; ++k) {
-            const float ux = theirs[k][0] - mine[k][0], uz = theirs[k][2] - mine[k][2];
-            const float uu = ux * ux + uz * uz;
-            const float t = uu > 1e-8f ? std::clamp(-(px * ux + pz * uz) / uu, 0.0f, horizon) : 0.0f;
-            const float dx = px + ux * t, dz = pz + uz * t;
-            if (dx * dx + dz * dz < reach * reach) return true;
-        }
-    }
-    return false;
-}
-
 /// The rotation about the up axis that faces along the flat direction (x, z), which is not zero.
 Quat yawTowards(float x, float z) {
     const float len = std::sqrt(x * x + z * z);
@@ -392,7 +369,7 @@ void Impl::update(float dt) {
     if (!crowd || dt <= 0) return;
     ++frameCount;
     const int shortcutEvery = std::max(settings.shortcutInterval, 1);
-    const float horizon = crowd->getObstacleAvoidanceParams(0)->horizTime;
+    crowd->setAvoidOnlyOnCourse(settings.avoidOnlyOnCourse);
     for (std::size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].get();
         if (!a) continue;
@@ -407,12 +384,11 @@ void Impl::update(float dt) {
             p.maxSpeed = wantSpeed;
             crowd->updateAgentParameters(int(i), &p);
         }
-        // What the crowd does for this agent this frame. Looking for a shortcut casts a ray along
-        // the path: the agents take turns. Steering round others samples velocities against every
-        // neighbour and wall nearby: only agents on a collision course need it.
-        unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OBSTACLE_AVOIDANCE);
+        // Looking for a shortcut casts a ray along the path: the agents take turns. (Steering
+        // round others, which samples velocities against every neighbour and wall nearby, the
+        // crowd keeps to the agents on a collision course.)
+        unsigned char flags = ag->params.updateFlags & ~DT_CROWD_OPTIMIZE_VIS;
         if ((frameCount + i) % std::size_t(shortcutEvery) == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
-        if (!settings.avoidOnlyOnCourse || onCollisionCourse(*crowd, *ag, horizon)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         crowd->getEditableAgent(int(i))->params.updateFlags = flags;
     }
     crowd->update(dt);
@@ -449,7 +425,8 @@ void NavSettings::describe(Fields<NavSettings>& f) {
         .field("cellHeight", &NavSettings::cellHeight)
         .field("maxAgents", &NavSettings::maxAgents)
         .field("shortcutInterval", &NavSettings::shortcutInterval)
-        .field("avoidOnlyOnCourse", &NavSettings::avoidOnlyOnCourse);
+        .field("avoidOnlyOnCourse", &NavSettings::avoidOnlyOnCourse)
+        .field("threads", &NavSettings::threads);
 }
 
 float NavPath::length() const {

@@ -38,6 +38,10 @@ struct NavSettings {
     /// the avoidance horizon (2.5 s); the rest follow their path, and the push apart of agents
     /// that touch still applies to all. false: every agent with a neighbour in range steers.
     bool avoidOnlyOnCourse = true;
+    /// Threads that share the crowd's update, this one included: 0 lets the crowd use up to half
+    /// the cores once it has enough agents to gain from them (fewer while other programs keep
+    /// the machine busy), 1 keeps it on this thread. The agents move the same whatever the number.
+    int threads = 0;
     static void describe(Fields<NavSettings>& f);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/Font.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 #include <stb/stb_truetype.h>
 
@@ -76,9 +77,12 @@ bool Font::load(const std::string& path) {
         }
     };
     {
-        std::vector<std::jthread> workers(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
-        for (auto& w : workers) w = std::jthread(bake);
+        // Where there are no worker threads, the main thread bakes them all.
+        const std::size_t threads = kWorkerThreads ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+        std::vector<std::thread> workers;
+        for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(bake);
         bake();
+        for (auto& w : workers) w.join();
     }
 
     atlasWidth_ = 1024;

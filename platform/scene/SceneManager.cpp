@@ -1,6 +1,7 @@
 #include "platform/scene/SceneManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 
 #include <fmt/format.h>
@@ -9,10 +10,19 @@
 
 namespace pw {
 
-SceneLoadOperation::~SceneLoadOperation() { join(); }
+SceneLoadOperation::~SceneLoadOperation() { discard(); }
 
 void SceneLoadOperation::join() {
     if (worker_.joinable()) worker_.join();
+    if (auto parse = std::move(deferred_)) {
+        deferred_ = nullptr;
+        parse();
+    }
+}
+
+void SceneLoadOperation::discard() {
+    deferred_ = nullptr;
+    join();
 }
 
 SceneManager::SceneManager(World& world, std::filesystem::path scenesDir)
@@ -30,7 +40,7 @@ SceneManager::SceneManager(World& world, std::filesystem::path scenesDir)
 }
 
 SceneManager::~SceneManager() {
-    if (pendingOp_) pendingOp_->join();
+    if (pendingOp_) pendingOp_->discard();
     world_.removeSystem(inputSystem_);
     world_.removeSystem(endSystem_);
     world_.setTemplateFactory(nullptr);
@@ -135,7 +145,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::requestAsync(const Target& tar
     supersede();
     SceneLoadOperation* raw = op.get();
     const SceneLibrary* library = &library_;
-    op->worker_ = std::thread([raw, library, name = target.name] { raw->def_ = library->parseSceneFile(name); });
+    auto parse = [raw, library, name = target.name] { raw->def_ = library->parseSceneFile(name); };
+    // Without worker threads the file is parsed at the next safe point, where the thread is joined.
+    if constexpr (kWorkerThreads) op->worker_ = std::thread(std::move(parse));
+    else op->deferred_ = std::move(parse);
     pendingOp_ = op;
     pendingTarget_ = target;
     return op;
@@ -144,7 +157,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::requestAsync(const Target& tar
 void SceneManager::supersede() {
     pendingDef_.reset();
     if (pendingOp_) {
-        pendingOp_->join();
+        pendingOp_->discard();
         pendingOp_->done_ = true;
         pendingOp_->stage_ = SceneLoadOperation::Stage::Done;
         pendingOp_->errors_.push_back("superseded by a later load");

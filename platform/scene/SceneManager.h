@@ -26,6 +26,7 @@
 #include "platform/core/Sequence.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +53,10 @@ public:
 private:
     friend class SceneManager;
     enum class Stage { Parsing, Ready, Done };
+    /// Waits for the parse; without worker threads, runs it here on the calling thread.
     void join();
+    /// Waits for a parse whose result nobody wants; one not started yet never runs.
+    void discard();
 
     std::string name_;
     int index_ = -1;
@@ -63,6 +67,7 @@ private:
     std::vector<std::string> errors_;
     SceneDef def_;
     std::thread worker_;
+    std::function<void()> deferred_; ///< the parse, where there are no worker threads
 };
 
 class SceneManager {

@@ -5,9 +5,11 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -363,10 +365,9 @@ Attempt openFile(const fs::path& dir, const fs::path& file, Connection& out, Cac
 // 0.10000000149011612.
 double shortestDouble(float value) {
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double out = value;
-    std::from_chars(text, end, out);
-    return out;
+    auto end = fmt::format_to_n(text, sizeof text - 1, "{}", value).out; // shortest round trip
+    *end = '\0';
+    return std::strtod(text, nullptr);
 }
 
 std::string changes(std::size_t n) { return fmt::format("{} change{}", n, n == 1 ? "" : "s"); }
@@ -374,6 +375,19 @@ std::string changes(std::size_t n) { return fmt::format("{} change{}", n, n == 1
 } // namespace
 
 // [SECTION] store
+
+// In the browser the database sits in a memory file system that the page mirrors to its
+// IndexedDB: after each commit that wrote, the page is asked to copy it there (it runs one copy at
+// a time and repeats it when more was committed meanwhile).
+namespace {
+void persistCommitted() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.persistStore) Module.persistStore();
+    });
+#endif
+}
+} // namespace
 
 struct Store::Impl {
     fs::path dir;
@@ -491,6 +505,7 @@ struct Store::Impl {
                 if (events) events->emit("store_resumed", {{"file", file.string()}, {"written", queued}});
             }
             lastError.clear();
+            persistCommitted();
             return true;
         }
         if (why != lastError) {

@@ -1,6 +1,7 @@
 #include "platform/nav/detail/NavCrowd.h"
 
 #include <DetourCommon.h>
+#include <DetourNode.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -16,6 +17,14 @@ constexpr std::uint32_t kCornerEvery = 8;    ///< frames between corner searches
 constexpr std::uint32_t kNeighbourEvery = 4; ///< frames between grid look-ups at the latest
 constexpr float kTopologyEvery = 0.5f;  ///< seconds between local re-plans of one agent's path
 constexpr float kCollisionResolve = 0.7f;
+/// Agents walking from which a crowd left to choose shares its steps over threads: below, waking
+/// the helpers costs more than they save.
+constexpr std::size_t kShareFrom = 64;
+constexpr int kAutoThreads = 8; ///< threads a crowd chooses at most (half the cores), the caller included
+/// A crowd left to choose takes one thread fewer (down to two) each time the system holds a
+/// helper up in the middle of its run, a sign of a machine busy with other programs, and one more
+/// again after this many updates without: the agents move the same whatever the number.
+constexpr std::uint32_t kCalmUpdates = 600;
 
 bool followsPath(const dtCrowdAgent& ag) {
     return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -35,11 +44,12 @@ int addNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int max) {
 
 } // namespace
 
-NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query)
+NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query, int threads)
     : query_(query), agents_(new dtCrowdAgent[std::size_t(std::max(maxAgents, 1))]),
-      extra_(std::size_t(std::max(maxAgents, 1))), maxAgents_(std::max(maxAgents, 1)) {
+      extra_(std::size_t(std::max(maxAgents, 1))), maxAgents_(std::max(maxAgents, 1)), threadsAsked_(std::max(threads, 0)) {
     avoidQuery_ = dtAllocObstacleAvoidanceQuery();
     avoidQuery_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+    lanes_.push_back(Lane{&query_, avoidQuery_});
     // Detour's default steering: bias to the wanted velocity, a 2.5 s horizon.
     avoidParams_.velBias = 0.4f;
     avoidParams_.weightDesVel = 2.0f;
@@ -60,10 +70,54 @@ NavCrowd::NavCrowd(int maxAgents, dtNavMeshQuery& query)
     py_.resize(std::size_t(maxAgents_));
     pz_.resize(std::size_t(maxAgents_));
     ph_.assign(std::size_t(maxAgents_), -1.0f);
+    for (auto* v : {&vx_, &vz_, &dvx_, &dvz_}) v->resize(std::size_t(maxAgents_));
 }
 
 NavCrowd::~NavCrowd() {
+    workers_.reset(); // the helpers stop before their lanes go
+    for (std::size_t i = 1; i < lanes_.size(); ++i) {
+        dtFreeNavMeshQuery(lanes_[i].query);
+        dtFreeObstacleAvoidanceQuery(lanes_[i].avoid);
+    }
     dtFreeObstacleAvoidanceQuery(avoidQuery_);
+}
+
+void NavCrowd::prepareThreads() {
+    int want = threadsAsked_;
+    if (want == 0) {
+        static const int cores = int(std::max(std::thread::hardware_concurrency(), 1u)); // asks the system: once
+        want = active_.size() >= kShareFrom ? std::clamp(cores / 2, 1, kAutoThreads) : 1;
+    }
+    want = std::max(want, 1);
+    if (threadsAsked_ == 0 && want > 1) {
+        if (threadCap_ == 0 || threadCap_ > want) threadCap_ = want;
+        if (threadCap_ < want && frame_ - calmSince_ >= kCalmUpdates) ++threadCap_, calmSince_ = frame_;
+        threadsUsed_ = threadCap_;
+    } else {
+        threadsUsed_ = want;
+    }
+    if (threadsUsed_ == 1 || (workers_ && workers_->threads() == threadsUsed_)) return;
+    workers_.reset(); // a new pool: helpers left out would take the cores from those at work
+    while (int(lanes_.size()) < threadsUsed_) {
+        Lane lane{dtAllocNavMeshQuery(), dtAllocObstacleAvoidanceQuery()};
+        // Paths are planned on the lanes too: as many nodes as the crowd's own query.
+        lane.query->init(query_.getAttachedNavMesh(), query_.getNodePool()->getMaxNodes());
+        lane.avoid->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+        lanes_.push_back(lane);
+    }
+    workers_ = std::make_unique<NavWorkers>(threadsUsed_);
+}
+
+template <class Fn>
+void NavCrowd::forEachActive(Fn fn) {
+    if (threadsUsed_ == 1) {
+        for (int i : active_) fn(i, lanes_[0]);
+        return;
+    }
+    const bool heldUp = workers_->run(int(active_.size()), [&](int begin, int end, int lane) {
+        for (int k = begin; k < end; ++k) fn(active_[std::size_t(k)], lanes_[std::size_t(lane)]);
+    });
+    if (heldUp && threadsAsked_ == 0 && threadCap_ > 2) --threadCap_, calmSince_ = frame_;
 }
 
 const dtCrowdAgent* NavCrowd::getAgent(int idx) const {
@@ -148,10 +202,10 @@ bool NavCrowd::resetMoveTarget(int idx) {
     return true;
 }
 
-void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
+void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex, dtNavMeshQuery& query) {
     std::vector<dtPolyRef> path(static_cast<std::size_t>(maxPath_));
     int n = 0;
-    dtStatus st = query_.findPath(ag.corridor.getFirstPoly(), ag.targetRef, ag.npos, ag.targetPos, &filter_, path.data(), &n,
+    dtStatus st = query.findPath(ag.corridor.getFirstPoly(), ag.targetRef, ag.npos, ag.targetPos, &filter_, path.data(), &n,
                                   maxPath_);
     ag.targetReplanTime = 0;
     if (dtStatusFailed(st) || n == 0) {
@@ -161,7 +215,7 @@ void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
     float end[3];
     dtVcopy(end, ag.targetPos);
     // A destination that cannot be reached: the path ends at the nearest point of its last polygon.
-    if (path[std::size_t(n - 1)] != ag.targetRef && dtStatusFailed(query_.closestPointOnPoly(path[std::size_t(n - 1)], ag.targetPos, end, nullptr))) {
+    if (path[std::size_t(n - 1)] != ag.targetRef && dtStatusFailed(query.closestPointOnPoly(path[std::size_t(n - 1)], ag.targetPos, end, nullptr))) {
         ag.targetState = DT_CROWDAGENT_TARGET_FAILED;
         return;
     }
@@ -172,7 +226,7 @@ void NavCrowd::planPath(dtCrowdAgent& ag, Extra& ex) {
     ex.cornersDirty = true;
 }
 
-void NavCrowd::optimizeTopology(float dt) {
+void NavCrowd::pickTopology(float dt) {
     // One agent per frame, the one that waited longest, re-plans the start of its path locally.
     dtCrowdAgent* oldest = nullptr;
     for (int i : active_) {
@@ -182,7 +236,7 @@ void NavCrowd::optimizeTopology(float dt) {
         if (ag.topologyOptTime >= kTopologyEvery && (!oldest || ag.topologyOptTime > oldest->topologyOptTime)) oldest = &ag;
     }
     if (!oldest) return;
-    if (oldest->corridor.optimizePathTopology(&query_, &filter_)) extra_[std::size_t(oldest - agents_.get())].cornersDirty = true;
+    extra_[std::size_t(oldest - agents_.get())].reshapesNow = true;
     oldest->topologyOptTime = 0;
 }
 
@@ -252,7 +306,33 @@ void NavCrowd::pickNeighbours(int idx) {
     }
 }
 
-void NavCrowd::findCorners(int idx) {
+bool NavCrowd::onCollisionCourse(int idx) const {
+    // True when a neighbour found by the last update would come closer to the agent than twice
+    // their two radii before the avoidance horizon, both going straight on at either the
+    // velocities they want or the ones they have. The neighbours are a frame old: in a frame an
+    // agent moves a few centimetres (8 at 5 units/s), far less than the margin of one radius sum.
+    const dtCrowdAgent& ag = agents_[idx];
+    const float horizon = avoidParams_.horizTime;
+    const std::size_t i = std::size_t(idx);
+    for (int n = 0; n < ag.nneis; ++n) {
+        const std::size_t j = std::size_t(ag.neis[n].idx);
+        const dtCrowdAgent& other = agents_[j];
+        if (!other.active) continue;
+        const float px = px_[j] - px_[i], pz = pz_[j] - pz_[i];
+        const float reach = 2 * (ag.params.radius + other.params.radius);
+        // Theirs less mine: the wanted velocities, then the ones they have.
+        const float rel[2][2] = {{dvx_[j] - dvx_[i], dvz_[j] - dvz_[i]}, {vx_[j] - vx_[i], vz_[j] - vz_[i]}};
+        for (const auto& u : rel) {
+            const float uu = u[0] * u[0] + u[1] * u[1];
+            const float t = uu > 1e-8f ? std::clamp(-(px * u[0] + pz * u[1]) / uu, 0.0f, horizon) : 0.0f;
+            const float dx = px + u[0] * t, dz = pz + u[1] * t;
+            if (dx * dx + dz * dz < reach * reach) return true;
+        }
+    }
+    return false;
+}
+
+void NavCrowd::findCorners(int idx, dtNavMeshQuery& query) {
     dtCrowdAgent& ag = agents_[idx];
     Extra& ex = extra_[std::size_t(idx)];
     bool again = ex.cornersDirty || ag.ncorners == 0 || frame_ - ex.cornersFrame >= kCornerEvery;
@@ -266,14 +346,26 @@ void NavCrowd::findCorners(int idx) {
         again = d2 < 0.25f * d02 || dot < 0 || dot * dot < 0.81f * d2 * d02;
     }
     if (!again) return;
-    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query_,
-                                          &filter_);
+    ag.ncorners =
+        ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query, &filter_);
     ex.cornersDirty = false;
     ex.cornersFrame = frame_;
     if (ag.ncorners > 0) {
         ex.cornerDir[0] = ag.cornerVerts[0] - ag.npos[0];
         ex.cornerDir[1] = ag.cornerVerts[2] - ag.npos[2];
     }
+}
+
+void NavCrowd::optimizeVisibility(int idx, dtNavMeshQuery& query) {
+    dtCrowdAgent& ag = agents_[idx];
+    const dtPolyRef first = ag.corridor.getFirstPoly();
+    const int count = ag.corridor.getPathCount();
+    const dtPolyRef second = count > 1 ? ag.corridor.getPath()[1] : 0;
+    ag.corridor.optimizePathVisibility(&ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3], ag.params.pathOptimizationRange, &query,
+                                       &filter_);
+    const int after = ag.corridor.getPathCount();
+    if (ag.corridor.getFirstPoly() != first || after != count || (after > 1 && ag.corridor.getPath()[1] != second))
+        extra_[std::size_t(idx)].cornersDirty = true;
 }
 
 void NavCrowd::steer(dtCrowdAgent& ag) {
@@ -327,23 +419,23 @@ void NavCrowd::steer(dtCrowdAgent& ag) {
     dtVcopy(ag.dvel, dvel);
 }
 
-void NavCrowd::avoid(dtCrowdAgent& ag) {
+void NavCrowd::avoid(dtCrowdAgent& ag, const Lane& lane) {
     // The walls nearby, gathered again once the agent moved a quarter of its look-up range.
     const float thr = ag.params.collisionQueryRange * 0.25f;
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(thr))
-        ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, &query_, &filter_);
-    avoidQuery_->reset();
+        ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, lane.query, &filter_);
+    dtObstacleAvoidanceQuery& q = *lane.avoid;
+    q.reset();
     for (int j = 0; j < ag.nneis; ++j) {
         const dtCrowdAgent& nei = agents_[ag.neis[j].idx];
-        avoidQuery_->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+        q.addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
     }
     for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
         const float* s = ag.boundary.getSegment(j);
         if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
-        avoidQuery_->addSegment(s, s + 3);
+        q.addSegment(s, s + 3);
     }
-    avoidQuery_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel, &avoidParams_,
-                                        nullptr);
+    q.sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel, &avoidParams_, nullptr);
 }
 
 void NavCrowd::resolveCollisions() {
@@ -391,72 +483,97 @@ void NavCrowd::resolveCollisions() {
     }
 }
 
+void NavCrowd::moveOnSurface(int idx, dtNavMeshQuery& query) {
+    // Back onto the surface along the corridor.
+    dtCrowdAgent& ag = agents_[idx];
+    const dtPolyRef first = ag.corridor.getFirstPoly();
+    const float* at = ag.corridor.getPos();
+    if (at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2]) ag.corridor.movePosition(ag.npos, &query, &filter_);
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (ag.corridor.getFirstPoly() != first) extra_[std::size_t(idx)].cornersDirty = true;
+    if (!followsPath(ag)) {
+        ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+        ag.partial = false;
+    }
+}
+
 void NavCrowd::update(float dt) {
     ++frame_;
     active_.clear();
     for (int i = 0; i < maxAgents_; ++i)
         if (agents_[i].active && agents_[i].state == DT_CROWDAGENT_STATE_WALKING) active_.push_back(i);
 
-    // Paths asked for since the last update.
+    // Paths asked for since the last update, planned with the agent's other work below.
     int budget = kPathsPerFrame;
     for (int i : active_) {
         dtCrowdAgent& ag = agents_[i];
         ag.targetReplanTime += dt;
         if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING && budget > 0) {
             --budget;
-            planPath(ag, extra_[std::size_t(i)]);
+            extra_[std::size_t(i)].plansNow = true;
         }
     }
-    optimizeTopology(dt);
+    pickTopology(dt);
 
     // Neighbours: each agent looks round itself in its turn, keeping those within its range plus
     // a margin no two agents can close before its next turn, and picks the nearest every frame.
     std::fill(ph_.begin(), ph_.end(), -1.0f);
     float fastest = 0, widest = 0;
+    for (int i = 0; i < maxAgents_; ++i) {
+        // Every active agent, walking or not, as a neighbour's collision course sees it.
+        const dtCrowdAgent& ag = agents_[i];
+        if (!ag.active) continue;
+        const std::size_t k = std::size_t(i);
+        px_[k] = ag.npos[0], pz_[k] = ag.npos[2];
+        vx_[k] = ag.vel[0], vz_[k] = ag.vel[2], dvx_[k] = ag.dvel[0], dvz_[k] = ag.dvel[2];
+    }
     for (int i : active_) {
         const dtCrowdAgent& ag = agents_[i];
-        px_[std::size_t(i)] = ag.npos[0], py_[std::size_t(i)] = ag.npos[1], pz_[std::size_t(i)] = ag.npos[2];
+        py_[std::size_t(i)] = ag.npos[1];
         ph_[std::size_t(i)] = ag.params.height;
         fastest = std::max({fastest, ag.params.maxSpeed, dtVlen(ag.vel)});
         widest = std::max(widest, ag.params.collisionQueryRange);
     }
     const float margin = 2 * fastest * dt * float(kNeighbourEvery) * 1.5f + 0.25f;
-    bool gridBuilt = false;
+    bool anyLooks = false;
     for (int i : active_) {
         Extra& ex = extra_[std::size_t(i)];
         const float mx = px_[std::size_t(i)] - ex.neighboursAt[0], mz = pz_[std::size_t(i)] - ex.neighboursAt[1];
-        if (!refreshAll_ && ex.neighboursFresh && (frame_ + std::uint32_t(i)) % kNeighbourEvery != 0 && mx * mx + mz * mz <= margin * margin * 0.25f)
-            continue;
-        if (!gridBuilt) buildGrid(widest + margin), gridBuilt = true;
-        refreshCandidates(i, margin);
+        ex.looksNow = refreshAll_ || !ex.neighboursFresh || (frame_ + std::uint32_t(i)) % kNeighbourEvery == 0 ||
+                      mx * mx + mz * mz > margin * margin * 0.25f;
+        anyLooks = anyLooks || ex.looksNow;
     }
+    if (anyLooks) buildGrid(widest + margin);
     refreshAll_ = false;
-    for (int i : active_) pickNeighbours(i);
+    prepareThreads();
 
-    // Corners ahead, and a look for a straighter line for the agents whose turn it is.
-    for (int i : active_) {
+    // Each agent on its own: the path it asked for and, in its turn, a new start of it, its
+    // neighbours, the corners ahead (and, in its turn, a look for a straighter line), and the
+    // velocity it wants.
+    forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (!followsPath(ag)) continue;
-        findCorners(i);
-        if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) {
-            const dtPolyRef first = ag.corridor.getFirstPoly();
-            const int count = ag.corridor.getPathCount();
-            const dtPolyRef second = count > 1 ? ag.corridor.getPath()[1] : 0;
-            ag.corridor.optimizePathVisibility(&ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3], ag.params.pathOptimizationRange,
-                                               &query_, &filter_);
-            const int after = ag.corridor.getPathCount();
-            if (ag.corridor.getFirstPoly() != first || after != count || (after > 1 && ag.corridor.getPath()[1] != second))
-                extra_[std::size_t(i)].cornersDirty = true;
+        Extra& ex = extra_[std::size_t(i)];
+        if (ex.plansNow) planPath(ag, ex, *lane.query), ex.plansNow = false;
+        if (ex.reshapesNow) {
+            if (ag.corridor.optimizePathTopology(lane.query, &filter_)) ex.cornersDirty = true;
+            ex.reshapesNow = false;
         }
-    }
-
-    for (int i : active_)
-        if (agents_[i].targetState != DT_CROWDAGENT_TARGET_NONE) steer(agents_[i]);
-    for (int i : active_) {
+        // Decided on the last update's neighbours and velocities, before they change.
+        ex.avoidsNow = (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && (!avoidOnlyOnCourse_ || onCollisionCourse(i));
+        if (ex.looksNow) refreshCandidates(i, margin);
+        pickNeighbours(i);
+        if (followsPath(ag)) {
+            findCorners(i, *lane.query);
+            if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) optimizeVisibility(i, *lane.query);
+        }
+        if (ag.targetState != DT_CROWDAGENT_TARGET_NONE) steer(ag);
+    });
+    // Steering round the neighbours, whose wanted velocities are all known now.
+    forEachActive([&](int i, const Lane& lane) {
         dtCrowdAgent& ag = agents_[i];
-        if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) avoid(ag);
+        if (extra_[std::size_t(i)].avoidsNow) avoid(ag, lane);
         else dtVcopy(ag.nvel, ag.dvel);
-    }
+    });
 
     // The velocity follows the planned one within the acceleration, and moves the agent.
     for (int i : active_) {
@@ -471,20 +588,7 @@ void NavCrowd::update(float dt) {
         else dtVset(ag.vel, 0, 0, 0);
     }
     resolveCollisions();
-
-    // Back onto the surface along the corridor.
-    for (int i : active_) {
-        dtCrowdAgent& ag = agents_[i];
-        const dtPolyRef first = ag.corridor.getFirstPoly();
-        const float* at = ag.corridor.getPos();
-        if (at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2]) ag.corridor.movePosition(ag.npos, &query_, &filter_);
-        dtVcopy(ag.npos, ag.corridor.getPos());
-        if (ag.corridor.getFirstPoly() != first) extra_[std::size_t(i)].cornersDirty = true;
-        if (!followsPath(ag)) {
-            ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
-            ag.partial = false;
-        }
-    }
+    forEachActive([&](int i, const Lane& lane) { moveOnSurface(i, *lane.query); });
 }
 
 } // namespace pw::nav_detail

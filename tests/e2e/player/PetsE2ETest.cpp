@@ -64,18 +64,34 @@ Point positionOf(const RunResult& r, const std::string& object) {
 
 float groundDistance(Point a, Point b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-/// Drops every reference to the husband: fields naming him, and him from lists.
-void forgetHusband(Json& j) {
+/// The ids of `o` and everything under it.
+void collectIds(const Json& o, std::vector<std::string>& ids) {
+    if (o.contains("id")) ids.push_back(o["id"].get<std::string>());
+    if (o.contains("children"))
+        for (const Json& child : o["children"]) collectIds(child, ids);
+}
+
+/// Whether `j` is a reference to one of `ids` ("#id" or "#id/Component").
+bool refersTo(const Json& j, const std::vector<std::string>& ids) {
+    if (!j.is_string()) return false;
+    const std::string ref = j.get<std::string>();
+    for (const std::string& id : ids)
+        if (ref == "#" + id || ref.rfind("#" + id + "/", 0) == 0) return true;
+    return false;
+}
+
+/// Drops every reference to the husband and what he carries: fields naming them, and them from lists.
+void forget(Json& j, const std::vector<std::string>& ids) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end();) {
-            if (*it == "#husband") it = j.erase(it);
-            else forgetHusband(*it++);
+            if (refersTo(*it, ids)) it = j.erase(it);
+            else forget(*it++, ids);
         }
     } else if (j.is_array()) {
         Json kept = Json::array();
         for (Json& item : j)
-            if (item != "#husband") {
-                forgetHusband(item);
+            if (!refersTo(item, ids)) {
+                forget(item, ids);
                 kept.push_back(item);
             }
         j = kept;
@@ -83,7 +99,8 @@ void forgetHusband(Json& j) {
 }
 
 /// The game's scenes, with a town whose husband is not laid out in it: the references to him (the
-/// follow camera, the joystick, the footprints, the camera views) are left for the spawned player.
+/// follow camera, the joystick, the footprints, the camera views, the weapons he carries) are left
+/// for the spawned player.
 fs::path townWithoutHusband(e2e::ScratchDir& dir) {
     const fs::path source = PELLWORTH_SOURCE_DIR;
     const fs::path scenes = dir.path() / "scenes";
@@ -95,10 +112,13 @@ fs::path townWithoutHusband(e2e::ScratchDir& dir) {
             fs::create_symlink(entry.path(), scenes / entry.path().filename());
     Json town = Json::parse(e2e::readFile(source / "scenes" / "MainScene.json"));
     Json kept = Json::array();
-    for (Json& o : town["objects"])
-        if (o["id"] != "husband") kept.push_back(o);
+    std::vector<std::string> gone;
+    for (Json& o : town["objects"]) {
+        if (o["id"] == "husband") collectIds(o, gone);
+        else kept.push_back(o);
+    }
     town["objects"] = kept;
-    forgetHusband(town);
+    forget(town, gone);
     dir.write("scenes/MainScene.json", town.dump(1));
     return scenes;
 }

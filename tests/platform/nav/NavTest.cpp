@@ -5,13 +5,17 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/detail/NavWorkers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -144,8 +148,9 @@ TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
 }
 
 // Encounters on the open floor behind the wall (z < 0), with the crowd's default settings (agents
-// steer round each other only on a collision course, shortcuts looked for in turns) and with
-// every agent steering and looking every frame. Each pair must keep apart and both arrive.
+// steer round each other only on a collision course, shortcuts looked for in turns), with every
+// agent steering and looking every frame, and with the defaults on three threads (each of the two
+// agents may be worked out on another thread). Each pair must keep apart and both arrive.
 struct Encounter {
     const char* name;
     Vec3 aFrom, aTo;
@@ -155,18 +160,21 @@ struct Encounter {
 
 void PrintTo(const Encounter& e, std::ostream* os) { *os << e.name; }
 
-class NavEncounter : public ::testing::TestWithParam<std::tuple<Encounter, bool>> {};
+enum class CrowdMode { defaults, everyFrame, threaded };
+
+class NavEncounter : public ::testing::TestWithParam<std::tuple<Encounter, CrowdMode>> {};
 
 TEST_P(NavEncounter, AgentsKeepApartAndArrive) {
-    const auto& [e, defaults] = GetParam();
+    const auto& [e, mode] = GetParam();
     Log::setEchoToStderr(false);
     World world;
     PhysicsWorld physics{world};
     NavSettings settings{0.4f, 1.8f, 0.4f, 45, 0.2f, 0.1f, 64};
-    if (!defaults) {
+    if (mode == CrowdMode::everyFrame) {
         settings.shortcutInterval = 1;
         settings.avoidOnlyOnCourse = false;
     }
+    if (mode == CrowdMode::threaded) settings.threads = 3;
     NavMesh nav{world, settings};
     GameObject& floor = world.createObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
@@ -204,12 +212,105 @@ const Encounter kEncounters[] = {
     {"round one standing in the way", {-8, 0, 0}, {8, 0, 0}, {0, 0, 0}, {0, 0, 0}, 5, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Crowd, NavEncounter, ::testing::Combine(::testing::ValuesIn(kEncounters), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Crowd, NavEncounter,
+                         ::testing::Combine(::testing::ValuesIn(kEncounters),
+                                            ::testing::Values(CrowdMode::defaults, CrowdMode::everyFrame, CrowdMode::threaded)),
                          [](const auto& info) {
                              std::string n = std::get<0>(info.param).name;
                              std::replace(n.begin(), n.end(), ' ', '_');
-                             return n + (std::get<1>(info.param) ? "_defaults" : "_everyFrame");
+                             const CrowdMode m = std::get<1>(info.param);
+                             return n + (m == CrowdMode::defaults ? "_defaults" : m == CrowdMode::everyFrame ? "_everyFrame" : "_threaded");
                          });
+
+// A crowd of 120 wandering a yard with pillars, where agents meet all the time: on any number of
+// threads (0: the crowd's own choice, which shares its steps at this size) every agent ends in
+// the same place with the same velocity, bit for bit, as on one thread, and they keep apart.
+struct CrowdRun {
+    std::vector<float> state; ///< per agent: position and velocity, every 60 frames
+    float closest = 1e9f;     ///< of any two agents, over the run
+    int arrivals = 0;
+};
+
+CrowdRun runCrowd(int threads) {
+    World world;
+    PhysicsWorld physics{world};
+    NavSettings settings{0.4f, 1.8f, 0.4f, 45, 0.25f, 0.1f, 128};
+    settings.threads = threads;
+    NavMesh nav{world, settings};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> span(-13, 13);
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>()->size = {30, 1, 30};
+    for (int i = 0; i < 6; ++i) {
+        GameObject& p = world.createObject("Pillar");
+        p.transform().setPosition({span(rng), 1, span(rng)});
+        p.addComponent<BoxCollider>()->size = {1.5f, 2, 1.5f};
+    }
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 120; ++i) {
+        GameObject& o = world.createObject("Villager");
+        o.transform().setPosition({-14 + 28 * float(i % 12) / 11, 0, -14 + 28 * float(i / 12) / 9});
+        NavAgent* a = o.addComponent<NavAgent>();
+        a->speed = 4;
+        agents.push_back(a);
+    }
+    world.frame(1.0f / 60.0f);
+    CrowdRun run;
+    for (NavAgent* a : agents) a->setDestination({span(rng), 0, span(rng)});
+    for (int f = 1; f <= 360; ++f) {
+        world.frame(1.0f / 60.0f);
+        for (NavAgent* a : agents)
+            if (a->hasPath() && a->remainingDistance() < 0.5f) ++run.arrivals, a->setDestination({span(rng), 0, span(rng)});
+        if (f % 60 != 0) continue;
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            const Vec3 p = agents[i]->transform().position(), v = agents[i]->velocity();
+            run.state.insert(run.state.end(), {p.x, p.y, p.z, v.x, v.y, v.z});
+            for (std::size_t j = i + 1; j < agents.size(); ++j) {
+                const Vec3 d = p - agents[j]->transform().position();
+                run.closest = std::min(run.closest, glm::length(Vec3(d.x, 0, d.z)));
+            }
+        }
+    }
+    return run;
+}
+
+TEST(NavCrowdThreads, AgentsMoveTheSameOnAnyNumberOfThreadsAndKeepApart) {
+    Log::setEchoToStderr(false);
+    const CrowdRun one = runCrowd(1);
+    EXPECT_GT(one.arrivals, 20);
+    EXPECT_GT(one.closest, 0.45f); // radii 0.5 + 0.5: pressed together in the throng, never on top
+    for (int threads : {2, 3, 7, 0}) {
+        const CrowdRun many = runCrowd(threads);
+        ASSERT_EQ(many.state.size(), one.state.size());
+        EXPECT_EQ(std::memcmp(many.state.data(), one.state.data(), one.state.size() * sizeof(float)), 0)
+            << "on " << threads << " threads the crowd moved differently";
+        EXPECT_EQ(many.arrivals, one.arrivals) << threads << " threads";
+    }
+}
+
+// The crowd's helper threads: every item of every step is worked exactly once, on a lane of the
+// pool, however many steps follow each other and however the items divide among the threads.
+TEST(NavCrowdThreads, EveryItemOfEveryStepIsWorkedOnce) {
+    for (int threads : {1, 2, 5}) {
+        nav_detail::NavWorkers workers(threads);
+        EXPECT_EQ(workers.threads(), threads);
+        for (int count : {0, 1, 2, 7, 64, 513}) {
+            for (int step = 0; step < 50; ++step) {
+                std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+                std::atomic<bool> laneOutOfRange{false};
+                workers.run(count, [&](int begin, int end, int lane) {
+                    if (lane < 0 || lane >= threads) laneOutOfRange = true;
+                    for (int i = begin; i < end; ++i) seen[std::size_t(i)].fetch_add(1);
+                });
+                int wrong = 0;
+                for (auto& n : seen) wrong += n.load() != 1;
+                ASSERT_EQ(wrong, 0) << threads << " threads, " << count << " items, step " << step;
+                ASSERT_FALSE(laneOutOfRange);
+            }
+        }
+    }
+}
 
 // Agents that all head for the far side of a circle meet in its middle: the crowd keeps every pair
 // apart (neighbours found in turns must not be missed) and all of them get through.

@@ -1,0 +1,141 @@
+// The page's side of the browser build: the command line from the address's query, the store's
+// folder on IndexedDB (loaded before the game starts, copied back after each commit that wrote),
+// full screen and sound on the first touch, and the end of an autopilot run.
+//
+//   pellworth.html             the game
+//   pellworth.html?autoplay    the autopilot plays the whole game (fixed steps, house ads closed
+//                              at once) and, at its end, the last frame is sent to the server
+//                              that served the page (POST /screenshot; ignored where there is none)
+var Module = typeof Module !== 'undefined' ? Module : {};
+(function () {
+  var query = new URLSearchParams(window.location.search);
+  var autoplay = query.has('autoplay');
+  var dataDir = '/data';
+  var shotFile = '/autoplay.png';
+  var startedAt = performance.now();
+
+  function notice(text) {
+    var el = document.getElementById('notice');
+    if (!el) return;
+    el.textContent = text;
+    el.style.display = text ? 'block' : 'none';
+  }
+  function status(text) {
+    var el = document.getElementById('status');
+    if (el) el.style.display = text ? 'block' : 'none';
+    if (el && text) el.textContent = text;
+  }
+
+  var args = [];
+  if (autoplay) args.push('--autoplay', '--headless', '--screenshot', shotFile);
+  if (query.get('log')) args.push('--log-level', query.get('log'));
+  Module.arguments = args;
+  Module.canvas = document.getElementById('canvas');
+  Module.print = function (text) { console.log(text); };
+  Module.printErr = function (text) {
+    if (/^error: /.test(text)) console.error(text); else console.warn(text);
+  };
+  Module.setStatus = function (text) { status(text); };
+
+  // The store's folder is IndexedDB's copy; one copy back at a time, repeated when more came.
+  // A copy can meet a file the store removed meanwhile (its journal, as it closes): it is tried
+  // again before the player hears of it.
+  var storage = { ok: false, busy: false, again: false, copies: 0, retries: 0 };
+  Module.persistStore = function () {
+    if (!storage.ok) return;
+    if (storage.busy) { storage.again = true; return; }
+    storage.busy = true;
+    FS.syncfs(false, function (err) {
+      storage.busy = false;
+      if (err && storage.retries < 3) {
+        storage.retries++;
+        storage.again = true;
+      } else if (err) {
+        notice('Your progress cannot be saved in this browser (its storage refused the write). The game keeps trying.');
+        console.error('error: pellworth: the browser storage refused the progress: ' + err);
+      } else {
+        storage.copies++;
+        storage.retries = 0;
+        if (storage.failed) notice('');
+      }
+      storage.failed = !!err && !storage.again;
+      if (storage.again) { storage.again = false; Module.persistStore(); }
+      else if (storage.waiting) { var w = storage.waiting; storage.waiting = null; w(); }
+    });
+  };
+  function whenStored(done) {
+    if (!storage.ok || (!storage.busy && !storage.again)) done(); else storage.waiting = done;
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    ENV.XDG_DATA_HOME = dataDir;
+    ENV.PELLWORTH_SCENES = '/game/scenes';
+    ENV.PELLWORTH_ASSETS = '/game/assets';
+    FS.mkdir(dataDir);
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('IndexedDB is not available');
+      FS.mount(IDBFS, {}, dataDir);
+    } catch (e) {
+      notice('This browser keeps no storage for the game (' + e.message + '): your progress lasts until the page closes.');
+      console.warn('pellworth: no browser storage: ' + e.message);
+      return;
+    }
+    addRunDependency('pellworth-store');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        notice('This browser keeps no storage for the game: your progress lasts until the page closes.');
+        console.warn('pellworth: the browser storage could not be read: ' + err);
+      } else {
+        storage.ok = true;
+        var found = false;
+        try { found = FS.analyzePath(dataDir + '/pellworth/progress.db').exists; } catch (e) { found = false; }
+        console.log('pellworth: browser storage ready, ' + (found ? 'stored progress found' : 'no stored progress'));
+      }
+      removeRunDependency('pellworth-store');
+    });
+  });
+
+  // The main menu's first frame: the first animation frame after the game started.
+  var gameStartedAt = null;
+  Module.onRuntimeInitialized = function () {
+    gameStartedAt = performance.now();
+    status('');
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        console.log('pellworth: first frame ' + Math.round(performance.now() - startedAt) + ' ms after page load');
+      });
+    });
+  };
+
+  // Full screen (landscape) and sound need a user gesture: the first touch or click gives both.
+  var unlocked = false;
+  function firstGesture() {
+    if (unlocked || autoplay) return;
+    unlocked = true;
+    var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    if (coarse && document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+      }).catch(function () {});
+    }
+  }
+  window.addEventListener('touchstart', firstGesture, { passive: true });
+  window.addEventListener('mousedown', firstGesture);
+  window.addEventListener('keydown', firstGesture);
+
+  Module.onGameExit = function (code) {
+    var now = performance.now();
+    var seconds = ((now - startedAt) / 1000).toFixed(2);
+    var played = ((now - (gameStartedAt === null ? startedAt : gameStartedAt)) / 1000).toFixed(2);
+    console.log('pellworth: exit code ' + code + ' after ' + seconds + ' s (' + played + ' s since the game started)');
+    whenStored(function () {
+      console.log('pellworth: progress stored (' + storage.copies + ' copies to the browser storage)');
+      if (!autoplay) return;
+      var png;
+      try { png = FS.readFile(shotFile); } catch (e) { console.warn('pellworth: no screenshot: ' + e); }
+      var send = png ? fetch('/screenshot', { method: 'POST', body: png }) : Promise.resolve();
+      send.catch(function () {}).then(function () { console.log('pellworth: autoplay done'); });
+    });
+  };
+})();
