@@ -10,6 +10,13 @@ namespace pw {
 
 // The component types that arrive with later work, which late-bound uses may name already.
 PW_COMPONENT_TO_COME(dogsactive, "dogsactive"); // the dog set-up of the animal scenes
+// The player controller's partners: the scene's manager, the health display, the point-to-point
+// task and the quests.
+PW_COMPONENT_TO_COME(Manager, "Manager");
+PW_COMPONENT_TO_COME(NewHealthBarC, "NewHealthBarC");
+PW_COMPONENT_TO_COME(PointsAndDestinations, "PointsAndDestinations");
+PW_COMPONENT_TO_COME(CollectionQuest, "CollectionQuest");
+PW_COMPONENT_TO_COME(FreeQuests, "FreeQuests");
 
 namespace late {
 
