@@ -9,15 +9,11 @@
 #include "player/PlayerInputControllerC.h"
 #include "util/Objects.h"
 
-#include <algorithm>
 
 namespace pw {
 
 std::optional<std::size_t> HomePopUp::choosePlayer(const std::vector<bool>& active) {
-    std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < std::min(active.size(), kCandidates); ++i)
-        if (active[i]) chosen = i;
-    return chosen;
+    return lastActive(active, kCandidates);
 }
 
 HomePopUp::LeaveCall HomePopUp::leaveCall(bool mateFollows, bool childFollows) {
