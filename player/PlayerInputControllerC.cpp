@@ -78,6 +78,8 @@ void PlayerInputControllerC::start() {
 
 void PlayerInputControllerC::update() {
     if (status && status->freeze && motor) motor->inputMoveDirection = Vec3(0);
+    // A sprint switched on by the scene or another component drains as one from setSprint does.
+    if (sprint && !dashing_) setSprint(true);
     // The refill runs on its own timer once a roll or a sprint is over.
     if (recover) {
         recoverStamina -= world().time().deltaTime;
@@ -170,10 +172,12 @@ Sequence PlayerInputControllerC::SleepRoutineForChild2() { return childNight(); 
 Sequence PlayerInputControllerC::childNight() {
     sleeping_ = true;
     world().events().emit("sleep", {{"by", gameObject().name()}, {"step", "night"}, {"child", true}});
+    playAnimation("sleep", false);
     if (DayNightCycle* cycle = daynight.get()) cycle->startNight();
     setControl(false);
     co_await wait(kChildNightSeconds);
     if (DayNightCycle* cycle = daynight.get()) cycle->startDay();
+    playAnimation("idle", false);
     // The morning gives the player the character back.
     setControl(true);
     sleeping_ = false;
@@ -251,6 +255,7 @@ Sequence PlayerInputControllerC::Dasher() {
         stamina = stamina::drain(stamina);
     }
     dashing_ = false;
+    if (stamina < maxStamina) recover = true;
 }
 
 void PlayerInputControllerC::StaminaRecovery() {

@@ -157,6 +157,16 @@ TEST_F(PlayerController, SprintDrainsAPointEvery40msAndTheRefillComesAfterIt) {
     EXPECT_FLOAT_EQ(pic->stamina, 1);
     seconds(0.02f);
     EXPECT_FLOAT_EQ(pic->stamina, 2) << "then one point every 1.38 s";
+
+    // A sprint switched on through the field (the scene, another component) drains the same way.
+    pic->stamina = 100;
+    pic->StaminaRecovery();
+    pic->sprint = true;
+    seconds(0.41f);
+    EXPECT_NEAR(pic->stamina, 90, 0.01f);
+    pic->sprint = false;
+    seconds(0.05f);
+    EXPECT_TRUE(pic->recovering()) << "and refills once it stops";
 }
 
 TEST_F(PlayerController, RefillStopsAtTheMaximumOfAFreshComponent) {
