@@ -87,6 +87,19 @@ void PlayerInputControllerC::update() {
     }
 }
 
+void PlayerInputControllerC::onDisable() {
+    // Only deactivating the object ends the sequences; a component switched off keeps them.
+    if (gameObject().activeInHierarchy()) return;
+    if (dodging || sleeping_) setControl(true);
+    if (dodging && status) status->dodge = false;
+    if (dodging || dashing_) recover = stamina < maxStamina;
+    dodging = false;
+    sleeping_ = false;
+    dashing_ = false;
+    eats = false;
+    alwJump = false;
+}
+
 // [SECTION] what the character runs into -----------------------------------------------------------
 
 void PlayerInputControllerC::onTriggerEnter(Component& other) {

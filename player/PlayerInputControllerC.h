@@ -89,6 +89,8 @@ public:
 
     void start() override;
     void update() override;
+    /// A character put away (a role switch) ends its routines: what they held is let go.
+    void onDisable() override;
     void onTriggerEnter(Component& other) override;
     void onTriggerExit(Component& other) override;
     void onCollisionEnter(const Collision& collision) override;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace pw {
@@ -212,6 +213,39 @@ TEST_F(PlayerController, DodgeRollTakesControlForHalfASecondAndNeedsItsStamina) 
         pic->setSprint(false);
         seconds(200); // back to full
         EXPECT_FLOAT_EQ(pic->stamina, 100);
+    }
+}
+
+TEST_F(PlayerController, PuttingTheCharacterAwayMidRoutineLetsGoOfWhatItHeld) {
+    DayNight& cycle = dayNight();
+    (void)cycle;
+    controller();
+    struct Case {
+        const char* routine;
+        std::function<void()> begin;
+    };
+    for (const Case& c : {Case{"roll", [&] { pic->Dodge("forward"); }}, Case{"child's night", [&] {
+                              store->setInt("Quest", 15);
+                              pic->Sleep();
+                          }}}) {
+        SCOPED_TRACE(c.routine);
+        c.begin();
+        step(1);
+        ASSERT_FALSE(motor->canControl);
+        hero->setActive(false); // the role switch puts him away
+        hero->setActive(true);
+        EXPECT_TRUE(motor->canControl);
+        EXPECT_FALSE(status->dodge);
+        EXPECT_FALSE(pic->dodging);
+        pic->stamina = 100;
+        pic->Dodge("forward");
+        EXPECT_TRUE(pic->dodging) << "a new roll can start";
+        seconds(0.6f);
+        store->setInt("Quest", 0);
+        w.events.clear();
+        pic->Sleep();
+        EXPECT_EQ(w.countEvents({{"type", "sleep"}, {"step", "night"}}), 1) << "and a new night";
+        seconds(3.1f);
     }
 }
 
