@@ -10,7 +10,6 @@ namespace pw {
 
 // The component types that arrive with later work, which late-bound uses may name already.
 PW_COMPONENT_TO_COME(dogsactive, "dogsactive"); // the dog set-up of the animal scenes
-PW_COMPONENT_TO_COME(PlayerInputControllerC, "PlayerInputControllerC"); // the character controller, with the stamina
 
 namespace late {
 
