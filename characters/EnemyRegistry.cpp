@@ -2,10 +2,14 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
+#include "util/EnemyContact.h"
 
 namespace pw {
 
 void EnemyManager::setEnemy(GameObject* enemy) { mEnemy = enemy; }
+
+// The player's bumps into an "Enemy2" reach the registry through util/, from below this folder.
+static const bool routedContact = (EnemyContact::route(&EnemyManager::setEnemy), true);
 
 GameObject* EnemyManager::getEnemy() {
     GameObject* enemy = mEnemy.get();

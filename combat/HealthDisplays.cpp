@@ -7,7 +7,7 @@
 #include "platform/kit/StatusC.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Ui.h"
-#include "util/LateBound.h"
+#include "player/PlayerInputControllerC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,9 +35,9 @@ int healed(int health, int amount, int maxHealth) { return health + amount < max
 } // namespace health
 
 namespace {
-constexpr const char* kControllerType = "PlayerInputControllerC";
 
 bool isPotionName(const std::string& name) { return name == "PotionC" || name == "PotionC(Clone)"; }
+
 } // namespace
 
 void GuiTextStyle::describe(Fields<GuiTextStyle>& f) {
@@ -92,12 +92,9 @@ void NewHealthBarC::start() {
 }
 
 float NewHealthBarC::staminaFill() const {
-    const Component* controller = late::find(*this, player.get(), kControllerType);
-    if (!controller) return 0;
-    const Json value = late::field(*this, controller, "stamina");
-    const Json most = late::field(*this, controller, "maxStamina");
-    if (!value.is_number() || !most.is_number()) return 0;
-    return float(health::fraction(value.get<double>(), most.get<double>()));
+    GameObject* p = player.get();
+    const PlayerInputControllerC* controller = p ? p->getComponent<PlayerInputControllerC>() : nullptr;
+    return controller ? controller->staminaFill() : 0;
 }
 
 void NewHealthBarC::update() {
@@ -225,8 +222,7 @@ PW_REGISTER_COMPONENT(NewHealthBarC) {
         .field("barMultiply", &NewHealthBarC::barMultiply)
         .field("hptext", &NewHealthBarC::hptext)
         .field("potionHeal", &NewHealthBarC::potionHeal)
-        .op("increaseHealth", &NewHealthBarC::increaseHealth)
-        .lateBound(kControllerType, {"stamina", "maxStamina"});
+        .op("increaseHealth", &NewHealthBarC::increaseHealth);
 }
 
 PW_REGISTER_COMPONENT(PotionC) {

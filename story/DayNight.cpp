@@ -5,16 +5,9 @@
 #include "platform/core/World.h"
 #include "util/Objects.h"
 
-#include <algorithm>
-
 namespace pw {
 
-std::optional<std::size_t> DayNight::dayCamera(const std::vector<bool>& active) {
-    std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < std::min(active.size(), kCandidates); ++i)
-        if (active[i]) chosen = i;
-    return chosen;
-}
+std::optional<std::size_t> DayNight::dayCamera(const std::vector<bool>& active) { return lastActive(active, kCandidates); }
 
 void DayNight::update() {
     if (!startFlow) return;

@@ -3,7 +3,7 @@
 // goes with each. On the first frame the day camera is taken from the candidate cameras: the last
 // of them that is active then. The player controller's sleep calls startNight and startDay.
 
-#include "platform/core/Component.h"
+#include "util/DayNightCycle.h"
 #include "platform/core/GameObject.h"
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 namespace pw {
 
-class DayNight : public Component {
+class DayNight : public DayNightCycle {
 public:
     Ref<GameObject> Day;                 ///< the day set-up (sun, sky)
     Ref<GameObject> Night;               ///< the night set-up (moon, lamps, lit windows)
@@ -26,8 +26,8 @@ public:
     /// three; none when none of them is active.
     [[nodiscard]] static std::optional<std::size_t> dayCamera(const std::vector<bool>& active);
 
-    void startDay();
-    void startNight();
+    void startDay() override;
+    void startNight() override;
 
     /// Whether the first frame's choice of the day camera is still to come.
     [[nodiscard]] bool choosing() const { return startFlow; }

@@ -8,8 +8,8 @@
 
 namespace pw {
 
-// The component types that arrive with later work, which late-bound uses may name already.
-PW_COMPONENT_TO_COME(PlayerInputControllerC, "PlayerInputControllerC"); // the character controller, with the stamina
+// The component types that arrive with later work, which late-bound uses may name already
+// (PW_COMPONENT_TO_COME(id, "Type")): none at the moment.
 
 namespace late {
 

@@ -3,7 +3,7 @@
 // the app creates; and the load of the adventure's story and trailer scenes beside it, and a frame
 // of the town with the husband walking.
 
-#include "bench/SceneRig.h"
+#include "app/rig/SceneRig.h"
 #include "shell/GameManagerMaster.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,7 @@ namespace pw {
 namespace {
 
 /// The mission scene's rig: the stored mission index decides which mission the scene sets up.
-struct MissionRig : bench::SceneRig {
+struct MissionRig : SceneRig {
     explicit MissionRig(int storedLevel) : SceneRig("mission", [storedLevel](Store& s) { s.setInt("Level", storedLevel); }) {}
 };
 

@@ -7,6 +7,7 @@
 #include "combat/HealthDisplays.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Ui.h"
+#include "player/PlayerInputControllerC.h"
 
 #include <cmath>
 
@@ -40,6 +41,31 @@ TEST(HealthDisplay, TheHealthFillFollowsTheMaximumAndNeverGoesUndefined) {
         EXPECT_FALSE(std::isnan(image->fillAmount));
         EXPECT_NEAR(image->fillAmount, c.fill, 1e-4f) << c.health << " of " << c.maxHealth;
         EXPECT_NEAR(display->healthChange, c.fill, 1e-4f);
+    }
+}
+
+TEST(HealthDisplay, TheStaminaFillIsThePlayersStaminaOverItsMaximum) {
+    struct Case {
+        bool controller;
+        float stamina, maxStamina, fill;
+    } cases[] = {
+        {true, 25, 100, 0.25f}, {true, 100, 100, 1.f}, {true, -15, 100, 0.f}, {true, 50, 0, 0.f}, {false, 0, 0, 0.f},
+    };
+    for (const Case& c : cases) {
+        CombatWorld w;
+        StatusC& player = w.target("Player", "Player");
+        auto* controller = c.controller ? player.gameObject().addComponent<PlayerInputControllerC>() : nullptr;
+        GameObject& bar = w.world.createObject("StaminaFill");
+        auto* image = bar.addComponent<Image>();
+        auto* display = player.gameObject().addComponent<NewHealthBarC>();
+        display->stamina = image;
+        w.step(1.f / 60); // the controller starts full
+        if (controller) {
+            controller->maxStamina = c.maxStamina;
+            controller->stamina = c.stamina;
+        }
+        w.step(1.f / 60);
+        EXPECT_NEAR(image->fillAmount, c.fill, 1e-4f) << c.stamina << " of " << c.maxStamina;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/nav/detail/NavCrowd.h"
 
+#include "platform/core/Threads.h"
+
 #include <DetourCommon.h>
 #include <DetourNode.h>
 
@@ -89,6 +91,7 @@ void NavCrowd::prepareThreads() {
         want = active_.size() >= kShareFrom ? std::clamp(cores / 2, 1, kAutoThreads) : 1;
     }
     want = std::max(want, 1);
+    if constexpr (!kWorkerThreads) want = 1; // a page without threads: the caller does it all
     if (threadsAsked_ == 0 && want > 1) {
         if (threadCap_ == 0 || threadCap_ > want) threadCap_ = want;
         if (threadCap_ < want && frame_ - calmSince_ >= kCalmUpdates) ++threadCap_, calmSince_ = frame_;
