@@ -5,7 +5,7 @@
 // timid creatures fleeing round him and the bully running for his hideout. All with the services
 // the app creates.
 
-#include "bench/SceneRig.h"
+#include "app/rig/SceneRig.h"
 #include "characters/WeakAI.h"
 #include "characters/bully2.h"
 #include "combat/AttackTriggerC.h"
@@ -21,7 +21,7 @@ namespace pw {
 namespace {
 
 void BM_LoadLevel1(benchmark::State& state) {
-    bench::SceneRig rig("level1");
+    SceneRig rig("level1");
     for (auto _ : state) {
         if (!rig.scenes->loadScene("Level1")) state.SkipWithError("Level1 does not load");
         benchmark::DoNotOptimize(rig.world.objectCount());
@@ -33,7 +33,7 @@ BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 /// One frame of the fight: the husband's attack request is renewed every frame, so a combo step,
 /// its attack object or the recovery is always under way and the dummies keep falling.
 void BM_FightFrame(benchmark::State& state) {
-    bench::SceneRig rig("level1");
+    SceneRig rig("level1");
     if (!rig.scenes->loadScene("Level1")) state.SkipWithError("Level1 does not load");
     auto* attack = rig.world.findObjectOfType<AttackTriggerC>();
     if (!attack) state.SkipWithError("no AttackTriggerC");
@@ -60,7 +60,7 @@ BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportA
 /// (so they flee again) and the bully back at his corner (so he runs again); the husband's health
 /// is kept full so that the monsters keep hitting a living target.
 void BM_FightFrameEveryFighter(benchmark::State& state) {
-    bench::SceneRig rig("level1-all");
+    SceneRig rig("level1-all");
     if (!rig.scenes->loadScene("Level1")) state.SkipWithError("Level1 does not load");
     auto* attack = rig.world.findObjectOfType<AttackTriggerC>();
     auto* bully = rig.world.findObjectOfType<bully2>();

@@ -2,7 +2,7 @@
 // each) and one headless frame of the running mission (target 0.3 ms median), with the services
 // the app creates; and the load of the adventure's story and trailer scenes beside it.
 
-#include "bench/SceneRig.h"
+#include "app/rig/SceneRig.h"
 #include "shell/GameManagerMaster.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@ namespace pw {
 namespace {
 
 /// The mission scene's rig: the stored mission index decides which mission the scene sets up.
-struct MissionRig : bench::SceneRig {
+struct MissionRig : SceneRig {
     explicit MissionRig(int storedLevel) : SceneRig("mission", [storedLevel](Store& s) { s.setInt("Level", storedLevel); }) {}
 };
 

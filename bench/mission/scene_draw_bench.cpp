@@ -8,7 +8,7 @@
 //   idle: nobody moves (the shadow map is kept); turning: the player turns on the spot, so the
 //   follow camera swings round every frame and the shadow map is drawn again each frame.
 
-#include "bench/SceneRig.h"
+#include "app/rig/SceneRig.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "shell/GameManagerMaster.h"
@@ -25,7 +25,7 @@ namespace {
 enum class Motion { Idle, Turning };
 
 void drawnFrames(benchmark::State& state, const std::string& scene, bool night, Motion motion) {
-    bench::SceneRig rig("scene-draw");
+    SceneRig rig("scene-draw");
     Screen screen(rig.world, 1280, 720);
     Window window;
     WindowSettings settings;

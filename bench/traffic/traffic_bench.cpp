@@ -2,7 +2,7 @@
 // (ten cars on the road loop, the chasing car after the walking player, the principal walking up
 // and pointing); the whole town's frame has 0.3 ms, so the traffic's share must be well below.
 
-#include "bench/SceneRig.h"
+#include "app/rig/SceneRig.h"
 #include "characters/VehicleAIMotor.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@ namespace pw {
 namespace {
 
 void BM_TrafficFrame(benchmark::State& state) {
-    bench::SceneRig rig("traffic");
+    SceneRig rig("traffic");
     if (!rig.scenes->loadScene("TrafficLoop")) state.SkipWithError("TrafficLoop does not load");
     std::size_t started = 0;
     int listener = rig.world.events().listen([&](const Json& e) {

@@ -4,82 +4,22 @@
 // banner's strip, so a tap on a control never lands on the banner and a tap on the banner never
 // reaches a control.
 
-#include "platform/ads/HouseAdProvider.h"
-#include "platform/anim/AnimationSystem.h"
-#include "platform/audio/AudioSystem.h"
+#include "app/rig/SceneRig.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/core/World.h"
-#include "platform/input/Input.h"
-#include "platform/nav/NavMesh.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace pw {
 namespace {
-
-namespace fs = std::filesystem;
-
-/// The app's services around one World, a store in a scratch directory.
-struct SceneRig {
-    explicit SceneRig(const fs::path& dir) : dir(dir) {
-        fs::remove_all(dir);
-        store = Store::open(dir);
-        store->setInt("AdConsent", 1);
-        world.services().provide(store.get());
-        input = std::make_unique<Input>(world);
-        ui = std::make_unique<Ui>(world);
-        ads = std::make_unique<HouseAdProvider>(world);
-        AudioSettings a;
-        a.directory = PELLWORTH_SOURCE_DIR "/assets/audio";
-        audio = std::make_unique<AudioSystem>(world, a);
-        AnimationSettings n;
-        n.directory = PELLWORTH_SOURCE_DIR "/assets/anim";
-        animation = std::make_unique<AnimationSystem>(world, n);
-        physics = std::make_unique<PhysicsWorld>(world);
-        nav = std::make_unique<NavMesh>(world, NavSettings{});
-        scenes = std::make_unique<SceneManager>(world, PELLWORTH_SOURCE_DIR "/scenes");
-    }
-    ~SceneRig() {
-        scenes.reset();
-        world.clear();
-        nav.reset();
-        physics.reset();
-        animation.reset();
-        audio.reset();
-        ads.reset();
-        ui.reset();
-        input.reset();
-        store.reset();
-        fs::remove_all(dir);
-    }
-
-    fs::path dir;
-    World world;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Input> input;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<NavMesh> nav;
-    std::unique_ptr<Ui> ui;
-    std::unique_ptr<HouseAdProvider> ads;
-    std::unique_ptr<AudioSystem> audio;
-    std::unique_ptr<AnimationSystem> animation;
-    std::unique_ptr<SceneManager> scenes;
-};
 
 std::vector<std::string> buildList() {
     std::ifstream in(PELLWORTH_SOURCE_DIR "/scenes/build.json");
@@ -110,7 +50,7 @@ protected:
 
 TEST_P(ScreenLayout, NoControlLiesUnderTheBannerOrOffTheScreen) {
     const std::string scene = GetParam();
-    SceneRig rig(fs::temp_directory_path() / fmt::format("pw-layout-test-{}-{}", getpid(), scene));
+    SceneRig rig("layout-" + scene, [](Store& store) { store.setInt("AdConsent", 1); });
     ASSERT_TRUE(rig.scenes->loadScene(scene)) << scene;
     for (int i = 0; i < 3; ++i) rig.world.frame(1.0f / 60);
 

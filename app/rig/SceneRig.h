@@ -1,6 +1,6 @@
 #pragma once
 // The app's services around one World, as `pellworth --headless` creates them, with a store in a
-// scratch directory: what the benchmarks of real scenes load their scene into.
+// scratch directory: what the benchmarks and the in-process tests of real scenes load them into.
 
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/anim/AnimationSystem.h"
@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-namespace pw::bench {
+namespace pw {
 
 struct SceneRig {
     /// `name` tells the scratch directories of different benchmarks apart; `seed` fills the store
@@ -31,7 +31,7 @@ struct SceneRig {
     explicit SceneRig(const std::string& name, const std::function<void(Store&)>& seed = {}) {
         Log::setEchoToStderr(false);
         StaticRecords::resetAll();
-        dir = std::filesystem::temp_directory_path() / fmt::format("pw-{}-bench-{}", name, getpid());
+        dir = std::filesystem::temp_directory_path() / fmt::format("pw-{}-rig-{}", name, getpid());
         std::filesystem::remove_all(dir);
         store = Store::open(dir);
         if (seed) seed(*store);
@@ -82,4 +82,4 @@ struct SceneRig {
     std::unique_ptr<SceneManager> scenes;
 };
 
-} // namespace pw::bench
+} // namespace pw
