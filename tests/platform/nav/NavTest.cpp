@@ -147,6 +147,59 @@ TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
     }
 }
 
+TEST_F(NavFixture, BoundsCutTheBakedAreaToTheBoxThatHoldsThemAll) {
+    auto bounds = [&](Vec3 at, Vec3 size) {
+        GameObject& o = world.createObject("Bounds");
+        o.transform().setPosition(at);
+        o.addComponent<NavBounds>()->size = size;
+    };
+    // Two boxes on the open floor behind the wall: the bake covers x -8..2 and z -9..-1.
+    bounds({-6, 0, -7}, {4, 0, 4});
+    bounds({0, 0, -3}, {4, 0, 4});
+    ASSERT_TRUE(nav.bake());
+    struct Probe {
+        Vec3 at;
+        bool onMesh;
+    };
+    const Probe probes[] = {{{-6, 0, -7}, true}, {{0, 0, -3}, true},   {{-3, 0, -5}, true}, // between the boxes
+                            {{7, 0, -5}, false}, {{-5, 0, 5}, false},  {{-9.5f, 0, -5}, false}};
+    for (const Probe& p : probes) {
+        auto nearest = nav.nearestPoint(p.at, 0.5f);
+        EXPECT_EQ(bool(nearest), p.onMesh) << p.at.x << "," << p.at.z;
+    }
+    auto path = nav.findPath({-6, 0, -7}, {0, 0, -3});
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->complete);
+}
+
+TEST_F(NavFixture, BoundsOffTheGroundBakeNothingAndSayWhy) {
+    GameObject& o = world.createObject("Bounds");
+    o.transform().setPosition({100, 0, 100});
+    o.addComponent<NavBounds>()->size = {10, 0, 10};
+    EXPECT_FALSE(nav.bake());
+    EXPECT_FALSE(nav.baked());
+}
+
+TEST(NavWideGround, AWideOpenGroundBakesInOnePieceAndPathsCrossIt) {
+    // 120 x 120 units at 0.25: past the size where the bake stops using watershed regions.
+    Log::setEchoToStderr(false);
+    World world;
+    PhysicsWorld physics{world};
+    NavMesh nav{world, NavSettings{}};
+    GameObject& ground = world.createObject("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<BoxCollider>()->size = {120, 1, 120};
+    GameObject& block = world.createObject("Block");
+    block.transform().setPosition({0, 1, 0});
+    block.addComponent<BoxCollider>()->size = {20, 2, 20};
+    ASSERT_TRUE(nav.bake());
+    auto path = nav.findPath({-50, 0, 0}, {50, 0, 0});
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->complete);
+    ASSERT_GE(path->points.size(), 3u); // round the block in the middle
+    EXPECT_LT(glm::length(path->points.back() - Vec3(50, 0, 0)), 0.3f);
+}
+
 // Encounters on the open floor behind the wall (z < 0), with the crowd's default settings (agents
 // steer round each other only on a collision course, shortcuts looked for in turns), with every
 // agent steering and looking every frame, and with the defaults on three threads (each of the two
