@@ -94,6 +94,8 @@ TEST_F(TownE2E, WalkingDownTheMainStreetToTheDestinationMovesTheStoryOn) {
     EXPECT_EQ(r.eventsMatching({{"type", "motor_start"}, {"mode", "route"}}).size(), 10u);
     EXPECT_TRUE(r.eventsMatching({{"type", "motor_start"}, {"by", "ChaseCar"}}).empty());
     EXPECT_TRUE(r.eventsMatching({{"type", "motor_start"}, {"by", "Principal"}}).empty());
+    // The park's monsters, in the far corner, never came for him on his own street.
+    EXPECT_TRUE(r.eventsMatching({{"type", "hit"}, {"target", "Husband"}}).empty());
     // The quests started with the town: the first piece of meat is out, the side hint shows.
     EXPECT_FALSE(r.first({{"type", "quest_item"}, {"step", "out"}, {"quest", "TownQuests"}}).is_null());
     EXPECT_EQ(r.first({{"type", "free_quest"}}).value("hint", ""), "Go Sleep to get Baby Wolf");
