@@ -154,7 +154,13 @@ bool Impl::bake() {
     Geometry g;
     collect(world, g);
     if (g.tris.empty()) {
-        logWarning("nav: scene '{}': nothing walkable to bake a navmesh from", world.activeScene().name);
+        // A scene without agents (a menu or the loading screen after a town) needs no navmesh:
+        // only an agent left without ground is worth a warning.
+        auto live = [](const Ref<NavAgent>& a) { return a.get() != nullptr; };
+        if (std::any_of(waiting.begin(), waiting.end(), live) || std::any_of(agents.begin(), agents.end(), live))
+            logWarning("nav: scene '{}': nothing walkable to bake a navmesh from", world.activeScene().name);
+        else
+            logDebug("nav: scene '{}': nothing walkable and no agents, no navmesh", world.activeScene().name);
         return false;
     }
     if (g.bmin[0] >= g.bmax[0] || g.bmin[2] >= g.bmax[2]) {

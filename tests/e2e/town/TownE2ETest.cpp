@@ -88,6 +88,7 @@ TEST_F(TownE2E, WalkingDownTheMainStreetToTheDestinationMovesTheStoryOn) {
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err << (r.errors().empty() ? "" : r.errors().front());
     EXPECT_TRUE(r.errors().empty());
+    EXPECT_EQ(r.err, "") << "the town, the loading screen and the story open without a word";
 
     // The town was alive on the way: the ten cars set off round the block, while the chasing car
     // and the principal, whose streets he kept away from, stayed where they were.
