@@ -75,6 +75,9 @@ struct Impl {
 
 namespace {
 
+/// Grid cells (across x along) up to which the bake splits the ground into watershed regions.
+constexpr std::int64_t kWatershedCells = 400 * 400;
+
 struct Geometry {
     std::vector<float> verts;
     std::vector<int> tris;
@@ -118,6 +121,20 @@ void collect(World& world, Geometry& g) {
             g.bmax[k] = std::max(g.bmax[k], p[k]);
         }
     }
+    // Bounds boxes cut the baked area down to what they cover together (across x and z; the
+    // height stays the geometry's); ground outside them is left out of the navmesh.
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    bool bounded = false;
+    for (NavBounds* b : world.findObjectsOfType<NavBounds>()) {
+        const Vec3 c = b->transform().position(), h = glm::abs(b->size) * 0.5f;
+        lo[0] = std::min(lo[0], c.x - h.x), hi[0] = std::max(hi[0], c.x + h.x);
+        lo[1] = std::min(lo[1], c.z - h.z), hi[1] = std::max(hi[1], c.z + h.z);
+        bounded = true;
+    }
+    if (bounded) {
+        g.bmin[0] = std::max(g.bmin[0], lo[0]), g.bmax[0] = std::min(g.bmax[0], hi[0]);
+        g.bmin[2] = std::max(g.bmin[2], lo[1]), g.bmax[2] = std::min(g.bmax[2], hi[1]);
+    }
     // Our colliders wind their faces either way; Recast wants counter-clockwise seen from above
     // for a walkable face, so each triangle is turned to face up when it is not vertical.
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
@@ -137,7 +154,17 @@ bool Impl::bake() {
     Geometry g;
     collect(world, g);
     if (g.tris.empty()) {
-        logWarning("nav: scene '{}': nothing walkable to bake a navmesh from", world.activeScene().name);
+        // A scene without agents (a menu or the loading screen after a town) needs no navmesh:
+        // only an agent left without ground is worth a warning.
+        auto live = [](const Ref<NavAgent>& a) { return a.get() != nullptr; };
+        if (std::any_of(waiting.begin(), waiting.end(), live) || std::any_of(agents.begin(), agents.end(), live))
+            logWarning("nav: scene '{}': nothing walkable to bake a navmesh from", world.activeScene().name);
+        else
+            logDebug("nav: scene '{}': nothing walkable and no agents, no navmesh", world.activeScene().name);
+        return false;
+    }
+    if (g.bmin[0] >= g.bmax[0] || g.bmin[2] >= g.bmax[2]) {
+        logWarning("nav: scene '{}': its NavBounds cover none of the ground, no navmesh is baked", world.activeScene().name);
         return false;
     }
     const NavSettings& s = settings;
@@ -181,8 +208,14 @@ bool Impl::bake() {
     bool ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf);
     rcFreeHeightField(solid);
     ok = ok && rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
-    ok = ok && rcBuildDistanceField(&ctx, *chf);
-    ok = ok && rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    // Watershed regions give the best polygons but grow slow on a large open ground (a whole town
+    // block is a million cells); there the monotone split builds in a fraction of the time.
+    if (std::int64_t(cfg.width) * cfg.height <= kWatershedCells) {
+        ok = ok && rcBuildDistanceField(&ctx, *chf);
+        ok = ok && rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    } else {
+        ok = ok && rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    }
     rcContourSet* cset = rcAllocContourSet();
     ok = ok && rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
     rcPolyMesh* pmesh = rcAllocPolyMesh();
@@ -314,7 +347,8 @@ void Impl::fillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
 }
 
 bool Impl::addAgent(NavAgent& a) {
-    if (!ensureMesh()) {
+    // An agent of a scene being loaded waits for that scene's own navmesh, not the last one's.
+    if (!ensureMesh() || (triedBake && bakedScene != world.activeScene().name)) {
         waiting.emplace_back(a);
         return false;
     }
@@ -499,6 +533,7 @@ std::optional<NavPath> NavMesh::findPath(Vec3 from, Vec3 to) const {
 }
 
 PW_REGISTER_COMPONENT(NavWalkable) { type.field("size", &NavWalkable::size); }
+PW_REGISTER_COMPONENT(NavBounds) { type.field("size", &NavBounds::size); }
 
 } // namespace pw
 

@@ -95,4 +95,12 @@ public:
     Vec3 size{0};
 };
 
+/// Limits the bake to a box of `size` (world units across x and z) centred on the object: with
+/// one or more in the scene, only the ground inside the box that holds them all is baked, so a
+/// wide scene whose agents keep to a part of it bakes only that part.
+class NavBounds : public Component {
+public:
+    Vec3 size{0};
+};
+
 } // namespace pw

@@ -80,7 +80,8 @@ bool refersTo(const Json& j, const std::vector<std::string>& ids) {
     return false;
 }
 
-/// Drops every reference to the husband and what he carries: fields naming them, and them from lists.
+/// Drops every reference to the husband and what he carries: fields naming them, them from lists,
+/// and the button bindings that call them.
 void forget(Json& j, const std::vector<std::string>& ids) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end();) {
@@ -90,7 +91,7 @@ void forget(Json& j, const std::vector<std::string>& ids) {
     } else if (j.is_array()) {
         Json kept = Json::array();
         for (Json& item : j)
-            if (!refersTo(item, ids)) {
+            if (!refersTo(item, ids) && !(item.is_object() && item.contains("call") && refersTo(item.value("target", Json()), ids))) {
                 forget(item, ids);
                 kept.push_back(item);
             }
@@ -175,7 +176,7 @@ TEST_P(PetsE2E, TheTownGivesTheHusbandTheChosenPetWhichFollowsHimOverHisFootprin
 TEST_P(PetsE2E, TheTownsGateLeadsToThePetParkWhereTheChosenAnimalWalksBackToTown) {
     const int position = GetParam();
     const std::string animal = position % 2 == 0 ? "Dog" : "Spider";
-    RunResult r = play("VehicleSelection", toTownAt(position) + R"({"joystick": [-1.0, 0.0], "hold": 1.0}
+    RunResult r = play("VehicleSelection", toTownAt(position) + R"({"joystick": [1.0, 0.0], "hold": 1.0}
 {"joystick": [0.0, 1.0], "hold": 3.5}
 {"frames": 10}
 {"inspect": ")" + animal + R"("}

@@ -68,8 +68,8 @@ TEST(QuestsE2E, TheHusbandCollectsTheMeatOnePieceAtATimeToTheEndOfTheChain) {
 
 TEST(QuestsE2E, InTheTownTheMeatComesOutAtTheFirstQuestSpotAndTheSnowOverTheHusband) {
     e2e::ScratchDir dir("town-quests");
+    // The town starts its collection quest by itself.
     const auto script = dir.write("script.jsonl", R"({"frames": 1}
-{"call": "CollectionQuest.StartQuest"}
 {"until": {"type": "quest_item", "step": "out"}, "timeout": 3}
 {"until": {"type": "snow", "active": true}, "timeout": 25}
 {"quit": true}
@@ -84,6 +84,7 @@ TEST(QuestsE2E, InTheTownTheMeatComesOutAtTheFirstQuestSpotAndTheSnowOverTheHusb
     EXPECT_EQ(out["quest"], "TownQuests");
     EXPECT_EQ(out["spot"], 0);
     EXPECT_EQ(out["position"], Json::parse("[-12.0, 0.0, -4.0]"));
+    EXPECT_EQ(run.eventsMatching({{"type", "quest_item"}, {"step", "out"}}).size(), 1u) << "one piece at a time, started once";
 
     // Twenty seconds in, the shower comes over the husband, who has stood at his door all along.
     const Json snow = run.first({{"type", "snow"}, {"active", true}});

@@ -1,7 +1,10 @@
 // The adventure's town, headless, as a player meets it: it opens without a word on stderr, the
 // joystick walks the husband (his footsteps), the camera button steps through the three views on
-// foot and back to following, and night and day swap the set-ups with their cameras.
+// foot and back to following, and night and day swap the set-ups with their cameras. The living
+// town around him: the cars set off round the block, the quests start with the town, and the walk
+// along the main street to the route destination moves the story on.
 
+#include "platform/store/Store.h"
 #include "tests/e2e/E2ESupport.h"
 
 #include <gmock/gmock.h>
@@ -67,6 +70,46 @@ TEST_F(TownE2E, WalkTheStreetSwitchTheCameraAndSleepThroughTheNight) {
     EXPECT_EQ(phases[0]["camera"], "NightCamera");
     EXPECT_EQ(phases[1]["phase"], "day");
     EXPECT_EQ(phases[1]["camera"], "FollowCamera") << "the follow camera, active on the first frame, is the day camera";
+}
+
+TEST_F(TownE2E, WalkingDownTheMainStreetToTheDestinationMovesTheStoryOn) {
+    {
+        auto store = Store::open(dir_.data());
+        store->setInt("Quest", 12);
+        store->commit();
+    }
+    // A quarter turn to the left, then along the pavement to the west corner.
+    RunResult r = play(R"({"frames": 10}
+{"joystick": [-1.0, 0.0], "hold": 1.0}
+{"joystick": [0.0, 1.0], "hold": 13.0}
+{"until": {"type": "destination"}, "timeout": 5}
+{"until": {"type": "loading", "scene": "story"}, "timeout": 5}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err << (r.errors().empty() ? "" : r.errors().front());
+    EXPECT_TRUE(r.errors().empty());
+    EXPECT_EQ(r.err, "") << "the town, the loading screen and the story open without a word";
+
+    // The town was alive on the way: the ten cars set off round the block, while the chasing car
+    // and the principal, whose streets he kept away from, stayed where they were.
+    EXPECT_EQ(r.eventsMatching({{"type", "motor_start"}, {"mode", "route"}}).size(), 10u);
+    EXPECT_TRUE(r.eventsMatching({{"type", "motor_start"}, {"by", "ChaseCar"}}).empty());
+    EXPECT_TRUE(r.eventsMatching({{"type", "motor_start"}, {"by", "Principal"}}).empty());
+    // The park's monsters, in the far corner, never came for him on his own street.
+    EXPECT_TRUE(r.eventsMatching({{"type", "hit"}, {"target", "Husband"}}).empty());
+    // The quests started with the town: the first piece of meat is out, the side hint shows.
+    EXPECT_FALSE(r.first({{"type", "quest_item"}, {"step", "out"}, {"quest", "TownQuests"}}).is_null());
+    EXPECT_EQ(r.first({{"type", "free_quest"}}).value("hint", ""), "Go Sleep to get Baby Wolf");
+
+    const Json reached = r.first({{"type", "destination"}});
+    ASSERT_FALSE(reached.is_null());
+    EXPECT_EQ(reached["removed"], "DestinationMarker");
+    EXPECT_GT(reached["t"].get<double>(), 13) << "only once he got there";
+    EXPECT_THAT(r.writes("Quest"), ElementsAre(13));
+    EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainScene", "Loading", "story"));
+    auto store = Store::open(dir_.data());
+    EXPECT_EQ(store->getInt("Quest"), 13);
 }
 
 } // namespace

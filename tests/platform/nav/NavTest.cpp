@@ -129,6 +129,30 @@ TEST_F(NavFixture, AgentsAvoidEachOtherAndDisabledAgentsIgnoreDestinations) {
 // Paths to points off the mesh end where the nearest polygon of the whole search reach is: near
 // misses (inside the wall), points above and below the floor, and points far outside the room,
 // where the narrow first searches find nothing close enough.
+TEST_F(NavFixture, AnAgentOfANewSceneWalksOnThatScenesNavmeshNotTheLastOnes) {
+    world.setActiveScene({"Room", 0});
+    agent("Granny", {-5, 0, -5});
+    frames(1);
+    ASSERT_TRUE(nav.baked());
+    // The next scene: the room gives way to a yard off to the side, whose agent joins as it loads,
+    // before the frame that bakes the yard.
+    std::vector<std::string> warnings;
+    const int sink = Log::addSink([&](LogLevel level, std::string_view text) {
+        if (level >= LogLevel::Warning) warnings.emplace_back(text);
+    });
+    world.unloadScene();
+    world.setActiveScene({"Yard", 1});
+    box("YardFloor", {100, -0.5f, 0}, {20, 1, 20});
+    NavAgent& dog = agent("Dog", {100, 0, 0});
+    frames(1);
+    Log::removeSink(sink);
+    ASSERT_TRUE(dog.onNavMesh()) << "the yard's agent waited for the yard's navmesh";
+    EXPECT_TRUE(warnings.empty()) << "no 'off the navmesh' against the room's mesh: " << ::testing::PrintToString(warnings);
+    ASSERT_TRUE(dog.setDestination({105, 0, 5}));
+    frames(120);
+    EXPECT_LT(glm::length(dog.transform().position() - Vec3(105, 0, 5)), 1.0f);
+}
+
 TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
     ASSERT_TRUE(nav.bake());
     const Vec3 from{-5, 0, -5};
@@ -145,6 +169,59 @@ TEST_F(NavFixture, PathsToPointsOffTheMeshEndAtTheNearestReachablePoint) {
                                                        << "," << end.y << "," << end.z << ", nearest " << nearest->x << ","
                                                        << nearest->y << "," << nearest->z;
     }
+}
+
+TEST_F(NavFixture, BoundsCutTheBakedAreaToTheBoxThatHoldsThemAll) {
+    auto bounds = [&](Vec3 at, Vec3 size) {
+        GameObject& o = world.createObject("Bounds");
+        o.transform().setPosition(at);
+        o.addComponent<NavBounds>()->size = size;
+    };
+    // Two boxes on the open floor behind the wall: the bake covers x -8..2 and z -9..-1.
+    bounds({-6, 0, -7}, {4, 0, 4});
+    bounds({0, 0, -3}, {4, 0, 4});
+    ASSERT_TRUE(nav.bake());
+    struct Probe {
+        Vec3 at;
+        bool onMesh;
+    };
+    const Probe probes[] = {{{-6, 0, -7}, true}, {{0, 0, -3}, true},   {{-3, 0, -5}, true}, // between the boxes
+                            {{7, 0, -5}, false}, {{-5, 0, 5}, false},  {{-9.5f, 0, -5}, false}};
+    for (const Probe& p : probes) {
+        auto nearest = nav.nearestPoint(p.at, 0.5f);
+        EXPECT_EQ(bool(nearest), p.onMesh) << p.at.x << "," << p.at.z;
+    }
+    auto path = nav.findPath({-6, 0, -7}, {0, 0, -3});
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->complete);
+}
+
+TEST_F(NavFixture, BoundsOffTheGroundBakeNothingAndSayWhy) {
+    GameObject& o = world.createObject("Bounds");
+    o.transform().setPosition({100, 0, 100});
+    o.addComponent<NavBounds>()->size = {10, 0, 10};
+    EXPECT_FALSE(nav.bake());
+    EXPECT_FALSE(nav.baked());
+}
+
+TEST(NavWideGround, AWideOpenGroundBakesInOnePieceAndPathsCrossIt) {
+    // 120 x 120 units at 0.25: past the size where the bake stops using watershed regions.
+    Log::setEchoToStderr(false);
+    World world;
+    PhysicsWorld physics{world};
+    NavMesh nav{world, NavSettings{}};
+    GameObject& ground = world.createObject("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<BoxCollider>()->size = {120, 1, 120};
+    GameObject& block = world.createObject("Block");
+    block.transform().setPosition({0, 1, 0});
+    block.addComponent<BoxCollider>()->size = {20, 2, 20};
+    ASSERT_TRUE(nav.bake());
+    auto path = nav.findPath({-50, 0, 0}, {50, 0, 0});
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->complete);
+    ASSERT_GE(path->points.size(), 3u); // round the block in the middle
+    EXPECT_LT(glm::length(path->points.back() - Vec3(50, 0, 0)), 0.3f);
 }
 
 // Encounters on the open floor behind the wall (z < 0), with the crowd's default settings (agents
