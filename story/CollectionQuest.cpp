@@ -7,13 +7,22 @@
 
 namespace pw {
 
-void CollectionQuest::StartQuest() { startSequence(starter()); }
+void CollectionQuest::StartQuest() {
+    // One chain at a time: a second start while items are out would put two at the same spot.
+    if (running_) {
+        logDebug("{}: CollectionQuest: already running; the start is ignored", gameObject().path());
+        return;
+    }
+    running_ = true;
+    startSequence(starter());
+}
 
 Sequence CollectionQuest::starter() {
     co_await wait(1.0f);
     if (positions.empty()) {
         // The chain needs a spot to begin at; without one there is nothing to collect.
         logError("{}: CollectionQuest: positions has no spots, so no item is put out", gameObject().path());
+        running_ = false;
         co_return;
     }
     counter = 0;
@@ -32,6 +41,7 @@ void CollectionQuest::putOutNext() {
         GameObject* item = world().instantiate(Meat.name, position, Quat(1, 0, 0, 0));
         if (!item) {
             logError("{}: CollectionQuest: Meat: cannot put out the template '{}'", gameObject().path(), Meat.name);
+            running_ = false;
             return;
         }
         if (auto* tag = item->getComponent<CollectionItem>()) tag->quest = this;
@@ -55,7 +65,8 @@ void CollectionQuest::gotOne(GameObject& item) {
     world().destroy(item);
     const bool last = nextSpot() < 0;
     world().events().emit("quest_item", {{"quest", gameObject().name()}, {"step", "collected"}, {"item", name}, {"done", last}});
-    if (!last) putOutNext();
+    if (last) running_ = false;
+    else putOutNext();
 }
 
 void CollectionItem::onTriggerEnter(Component& other) {

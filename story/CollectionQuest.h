@@ -19,7 +19,8 @@ class GameObject;
 
 class CollectionQuest : public Component {
 public:
-    /// Starts the chain: after 1 s of game time the first item is put out at the first spot.
+    /// Starts the chain: after 1 s of game time the first item is put out at the first spot. A start
+    /// while the chain runs is ignored; once it has ended, a start begins it again.
     void StartQuest();
     /// `item`, an item of the chain, was collected: it is destroyed and the next one is put out,
     /// if a spot is left.
@@ -37,6 +38,8 @@ private:
     void putOutNext();
     /// The spot the next item would go to, or -1 when the chain has used them all.
     [[nodiscard]] int nextSpot() const;
+
+    bool running_ = false; ///< started and not yet ended
 };
 
 class CollectionItem : public Component {

@@ -226,6 +226,18 @@ TEST_F(CollectionTest, ThreeSpotsThreeItemsOneAtATimeInOrder) {
     EXPECT_EQ(quest->counter, 3);
 }
 
+TEST_F(CollectionTest, ASecondStartWhileTheChainRunsPutsOutNoSecondItem) {
+    quest->StartQuest();
+    seconds(0.5);
+    quest->StartQuest();
+    seconds(1.2);
+    quest->StartQuest();
+    seconds(1.2);
+    EXPECT_EQ(items().size(), 1u);
+    EXPECT_EQ(outAt().size(), 1u);
+    EXPECT_EQ(quest->counter, 1);
+}
+
 TEST_F(CollectionTest, ThePlayersTouchCollectsOnceAndOtherTouchesDoNot) {
     quest->StartQuest();
     seconds(1.1);
