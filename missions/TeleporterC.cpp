@@ -6,6 +6,8 @@
 #include "platform/core/World.h"
 #include "platform/kit/StatusC.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/Store.h"
+#include "player/SpawnPlayerC.h"
 
 namespace pw {
 
@@ -15,6 +17,8 @@ void TeleporterC::onTriggerEnter(Component& other) {
     // The kit's status component carries the spawn point into the next scene's spawner.
     if (auto* status = o.getComponent<StatusC>()) status->spawnPointName = spawnPointName;
     else logWarning("TeleporterC {}: {} has no StatusC, the spawn point is not passed on", gameObject().path(), o.name());
+    // A scene with its own player picks the point up from the store instead.
+    if (Store* store = world().services().get<Store>()) store->setString(kArrivalPointKey, spawnPointName);
     ChangeMap();
 }
 

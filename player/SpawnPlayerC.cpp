@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/kit/Motion.h"
 #include "platform/kit/StatusC.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Joystick.h"
 #include "player/VehicleCamera.h"
 #include "util/AttackLinks.h"
@@ -26,7 +27,15 @@ void SpawnPlayerC::start() {
 
 void SpawnPlayerC::placeExisting(GameObject& existing) {
     std::string pointName;
-    if (auto* status = existing.getComponent<StatusC>()) pointName = status->spawnPointName;
+    auto* status = existing.getComponent<StatusC>();
+    if (status) pointName = status->spawnPointName;
+    // A traveller from another scene left the arrival point behind: this scene's own player
+    // takes it over, once.
+    if (Store* store = world().services().get<Store>(); store && store->hasKey(kArrivalPointKey)) {
+        if (std::string arrival = store->getString(kArrivalPointKey); !arrival.empty()) pointName = arrival;
+        store->deleteKey(kArrivalPointKey);
+        if (status) status->spawnPointName = pointName;
+    }
     GameObject* point = pointName.empty() ? nullptr : world().find(pointName);
     if (point) {
         existing.transform().setPosition(point->transform().position());

@@ -7,9 +7,15 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 
+#include <string_view>
 #include <vector>
 
 namespace pw {
+
+/// Store key a teleporter leaves the arrival point's name under for the next scene's spawner:
+/// a scene that places its own player still puts him where the traveller said he would arrive.
+/// The spawner takes it out again when it uses it.
+inline constexpr std::string_view kArrivalPointKey = "TempSpawnPoint";
 
 class SpawnPlayerC : public Component {
 public:

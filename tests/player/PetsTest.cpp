@@ -11,6 +11,7 @@
 #include "platform/kit/BulletStatusC.h"
 #include "platform/kit/Motion.h"
 #include "platform/kit/StatusC.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Joystick.h"
 #include "player/FootprintSystem.h"
 #include "player/FriendController.h"
@@ -26,9 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pw {
 namespace {
@@ -215,6 +219,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptPlayer,
                                            KeptCase{"unknown_point_stays", "Nowhere", true, {1, 0, 1}, 1, false},
                                            KeptCase{"no_point_named", "", true, {1, 0, 1}, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A scene that places its own player: the arrival point a gate left in the store wins over the
+// one on his status, and is used up, so the next scene (or the next start) places him as before.
+TEST(ScenesOwnPlayer, ComesOutAtTheArrivalPointAGateLeftInTheStoreOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / ("pw-arrival-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        PetsWorld w;
+        auto store = Store::open(dir);
+        ASSERT_NE(store, nullptr);
+        w.world.services().provide(store.get());
+        store->setString(kArrivalPointKey, "Gate2");
+        w.object("Gate2", {7, 0, 7});
+        w.object("SceneCamera", {0, 3, 0}, "MainCamera");
+        GameObject& player = w.object("Husband", {1, 0, 1}, "Player");
+        auto* status = player.addComponent<StatusC>();
+        status->spawnPointName = "Nowhere";
+        w.object("PlayerSpawn").addComponent<SpawnPlayerC>();
+        w.frames(1);
+        EXPECT_NEAR(glm::distance(player.transform().position(), Vec3(7, 0, 7)), 0, 1e-4f);
+        EXPECT_EQ(status->spawnPointName, "Gate2") << "he carries on with the point he came out at";
+        EXPECT_FALSE(store->hasKey(kArrivalPointKey));
+
+        // A second spawner (the next scene) finds nothing left and keeps him where he stands.
+        player.transform().setPosition({2, 0, 2});
+        status->spawnPointName.clear();
+        w.object("PlayerSpawn2").addComponent<SpawnPlayerC>();
+        w.frames(1);
+        EXPECT_NEAR(glm::distance(player.transform().position(), Vec3(2, 0, 2)), 0, 1e-4f);
+        ASSERT_EQ(w.eventsOf("player_spawn").size(), 2u);
+        EXPECT_EQ(w.eventsOf("player_spawn")[0]["point"], "Gate2");
+        EXPECT_EQ(w.eventsOf("player_spawn")[1]["point"], "");
+        w.world.clear();
+    }
+    std::filesystem::remove_all(dir);
+}
 
 TEST(PetSpawner, LaidOutInTheSceneItSummonsForThePlayerAndWithoutOneItJustGoes) {
     PetsWorld w;

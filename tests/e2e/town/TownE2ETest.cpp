@@ -112,5 +112,45 @@ TEST_F(TownE2E, WalkingDownTheMainStreetToTheDestinationMovesTheStoryOn) {
     EXPECT_EQ(store->getInt("Quest"), 13);
 }
 
+// The gate behind the husband's front door leads to the fighting ground and the ground's gate
+// back home. Each scene brings its own husband, camera and buttons; the gate only tells the next
+// scene where he comes out.
+TEST_F(TownE2E, TheGateToTheFightingGroundAndBackPutsTheHusbandAtEachArrivalPoint) {
+    RunResult r = play(R"({"frames": 10}
+{"joystick": [0.0, -1.0], "hold": 1.8}
+{"frames": 5}
+{"inspect": "Husband"}
+{"joystick": [0.0, 1.0], "hold": 1.4}
+{"frames": 5}
+{"inspect": "Husband"}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err << (r.errors().empty() ? "" : r.errors().front());
+    EXPECT_TRUE(r.errors().empty());
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainScene", "Level1", "MainScene"));
+
+    // He steps back through the town's gate and, turned round on arrival, walks on through the
+    // ground's gate; the steps that carry on after a gate move him a little off the point.
+    // Every arrival places that scene's own husband; the first, at the town's start, names none.
+    std::vector<Json> spawns = r.eventsOf("player_spawn");
+    ASSERT_EQ(spawns.size(), 3u);
+    const char* points[] = {"", "FromTown", "FromLevel1"};
+    for (std::size_t i = 0; i < spawns.size(); ++i) {
+        EXPECT_EQ(spawns[i]["mode"], "kept") << i;
+        EXPECT_EQ(spawns[i]["player"], "Husband") << i;
+        EXPECT_EQ(spawns[i]["point"], points[i]) << i;
+    }
+    std::vector<Json> at = r.values("Husband");
+    ASSERT_EQ(at.size(), 2u);
+    const float expected[2][2] = {{-2.0f, -1.5f}, {6.0f, -23.5f}}; // FromTown, FromLevel1 (x, z)
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(at[i]["position"][0].get<float>(), expected[i][0], 0.75f) << i;
+        EXPECT_NEAR(at[i]["position"][2].get<float>(), expected[i][1], 0.75f) << i;
+    }
+    // The arrival point is used up on arrival: the next start of the game begins at home.
+    auto store = Store::open(dir_.data());
+    EXPECT_FALSE(store->hasKey("TempSpawnPoint"));
+}
+
 } // namespace
 } // namespace pw
