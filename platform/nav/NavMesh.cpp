@@ -396,6 +396,19 @@ Quat yawTowards(float x, float z) {
     return Quat(w / n, 0, s / n, 0);
 }
 
+/// The top speed that still lets the agent stop at its stopping distance: it brakes at its own
+/// acceleration, so it may go no faster than it can shed over the path it has left before that
+/// distance (v² = 2·a·d), and stands once within it (its target stays set).
+float arrivalSpeed(const NavAgent& a) {
+    const float top = std::max(a.speed, 0.0f);
+    if (!a.hasPath()) return top;
+    const float remaining = a.remainingDistance();
+    if (std::isinf(remaining)) return top;
+    const float left = remaining - std::max(a.stoppingDistance, 0.0f);
+    if (left <= 0) return 0.0f;
+    return std::min(top, std::sqrt(2 * std::max(a.acceleration, 0.0f) * left));
+}
+
 } // namespace
 
 void Impl::update(float dt) {
@@ -409,9 +422,7 @@ void Impl::update(float dt) {
         if (!a) continue;
         const dtCrowdAgent* ag = crowd->getAgent(int(i));
         // Scene fields may change at any time (speed, acceleration): hand them to the crowd.
-        // Within the stopping distance the agent brakes to a stand (its target stays set).
-        bool arrived = a->stoppingDistance > 0 && a->hasDestination_ && a->remainingDistance() <= a->stoppingDistance;
-        float wantSpeed = a->stopped_ || arrived ? 0.0f : std::max(a->speed, 0.0f);
+        const float wantSpeed = a->stopped_ ? 0.0f : arrivalSpeed(*a);
         if (ag->params.maxSpeed != wantSpeed || ag->params.maxAcceleration != a->acceleration || ag->params.radius != a->radius) {
             dtCrowdAgentParams p;
             fillParams(*a, p);

@@ -154,6 +154,29 @@ TEST(VehicleAIMotor, SlowsForGoodWithinFiftyUnitsAndSteersItselfOnlyBeyondFiftee
     }
 }
 
+// The town's chaser drives in at 20 units/s and stands at its stopping distance from a player who
+// waits for it, rather than running on into him.
+TEST(VehicleAIMotor, TheChaserPullsUpAtItsStoppingDistanceFromAStillPlayer) {
+    for (float stopAt : {3.0f, 6.0f}) {
+        SCOPED_TRACE(stopAt);
+        Town w;
+        const GameObject& p = w.player({40, 0, 30});
+        VehicleAIMotor& m = w.car("Chaser", {-40, 0, -30});
+        NavAgent& a = *m.getComponent<NavAgent>();
+        a.speed = 20;
+        a.stoppingDistance = stopAt;
+        w.frames(1);
+        m.StartWorking();
+        float closest = 1e9f;
+        for (int i = 0; i < 60 * 20; ++i) {
+            w.frames(1);
+            closest = std::min(closest, flatDistance(m.transform().position(), p.transform().position()));
+        }
+        EXPECT_GE(closest, stopAt - 0.2f);
+        EXPECT_LE(flatDistance(m.transform().position(), p.transform().position()), stopAt + 0.3f);
+    }
+}
+
 TEST(VehicleAIMotor, TheChaseEndsWhenThePlayerIsGoneOrItIsStopped) {
     for (bool destroy : {true, false}) {
         SCOPED_TRACE(destroy ? "player destroyed" : "StopChase");

@@ -99,6 +99,39 @@ TEST_F(NavFixture, AgentCrossesTheRoomAndRemainingDistanceFallsToTheStoppingDist
     EXPECT_NEAR(a.transform().position().y, 0.0f, 0.2f);
 }
 
+// A fast agent needs longer to brake than its stopping distance (20 units/s at 25 units/s² takes 8
+// units): it slows early enough to stand at that distance instead of running on towards the target.
+TEST_F(NavFixture, FastAgentsBrakeToAStandAtTheirStoppingDistance) {
+    struct Case {
+        float speed, acceleration, stoppingDistance;
+    };
+    for (Case c : {Case{20, 25, 3}, Case{20, 25, 6}, Case{10, 10, 3}, Case{5, 20, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", acceleration " << c.acceleration << ", stopping at "
+                                        << c.stoppingDistance);
+        NavAgent& a = agent("Car", {-8, 0, 5});
+        a.speed = c.speed;
+        a.acceleration = c.acceleration;
+        a.stoppingDistance = c.stoppingDistance;
+        a.radius = 0.4f;
+        frames(1);
+        ASSERT_TRUE(a.onNavMesh());
+        const Vec3 goal{8, 0, 5};
+        ASSERT_TRUE(a.setDestination(goal));
+        float closest = 1e9f, fastest = 0;
+        for (int i = 0; i < 300; ++i) {
+            frames(1);
+            closest = std::min(closest, glm::length(a.transform().position() - goal));
+            fastest = std::max(fastest, glm::length(a.velocity()));
+        }
+        EXPECT_GT(fastest, 0.8f * std::min(c.speed, std::sqrt(c.acceleration * 16 / 2))); // it did get going
+        EXPECT_GE(closest, c.stoppingDistance - 0.15f);
+        EXPECT_LE(a.remainingDistance(), c.stoppingDistance + 0.15f); // stands at it, not well short
+        EXPECT_LT(glm::length(a.velocity()), 0.05f);
+        world.destroy(a.gameObject());
+        frames(1);
+    }
+}
+
 TEST_F(NavFixture, AgentsAvoidEachOtherAndDisabledAgentsIgnoreDestinations) {
     NavAgent& a = agent("A", {6, 0, -6});
     NavAgent& b = agent("B", {6, 0, 6});
