@@ -52,8 +52,8 @@ void HealthBarC::awake() {
 }
 
 void HealthBarC::onGUI() {
+    if (!player) player = world().findGameObjectWithTag("Player"); // a player spawned after the panel
     GameObject* p = player.get();
-    if (!p) p = world().findGameObjectWithTag("Player"); // a player spawned after the panel
     const StatusC* s = p ? p->getComponent<StatusC>() : nullptr;
     Ui* ui = world().services().get<Ui>();
     if (!s || !ui) return;
