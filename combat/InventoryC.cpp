@@ -72,6 +72,12 @@ PW_REGISTER_COMPONENT(InventoryC) {
         .field("weaponEquip", &InventoryC::weaponEquip)
         .field("armorEquip", &InventoryC::armorEquip)
         .field("equipOnStart", &InventoryC::equipOnStart)
+        .field("itemSlot", &InventoryC::itemSlot)
+        .field("itemQuantity", &InventoryC::itemQuantity)
+        .field("equipmentSlot", &InventoryC::equipmentSlot)
+        .field("skill", &InventoryC::skill)
+        .field("skillListSlot", &InventoryC::skillListSlot)
+        .field("cash", &InventoryC::cash)
         .op("EquipItem", &InventoryC::EquipItem);
 }
 
