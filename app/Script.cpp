@@ -51,10 +51,50 @@ struct LineReader {
         return true;
     }
 
+    bool onScreen(const Json& j, const char* key, Vec2& out) {
+        if (!point(j, key, out)) return false;
+        if (out.x >= 0 && out.y >= 0 && out.x <= 1280 && out.y <= 720) return true;
+        error(fmt::format("{}: the point must lie on the 1280x720 screen, got {}", key, j.dump()));
+        return false;
+    }
+
+    /// touches: [{"at": [x, y], "finger": n, "after": s, "hold": s}, ...]; finger defaults to the
+    /// entry's place in the list, and no finger may be given twice.
+    void fingers(const Json& v, ScriptStep& s) {
+        if (!v.is_array() || v.empty())
+            return error(fmt::format("touches: expected a list of fingers [{{\"at\": [x, y], \"hold\": s}}, ...], got {}", v.dump()));
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const Json& f = v[i];
+            const std::string where = fmt::format("touches[{}]", i);
+            if (!f.is_object() || !f.contains("at")) {
+                error(fmt::format("{}: expected {{\"at\": [x, y], ...}}, got {}", where, f.dump()));
+                continue;
+            }
+            ScriptFinger finger;
+            finger.finger = int(i);
+            for (auto& [key, value] : f.items()) {
+                const std::string field = where + "." + key;
+                if (key == "at") onScreen(value, field.c_str(), finger.point);
+                else if (key == "after") seconds(value, field.c_str(), finger.after);
+                else if (key == "hold") seconds(value, field.c_str(), finger.hold);
+                else if (key == "finger") {
+                    if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 9)
+                        error(fmt::format("{}: expected a finger number from 0 to 9, got {}", field, value.dump()));
+                    else finger.finger = value.get<int>();
+                } else {
+                    error(fmt::format("{}: unknown key \"{}\" (at, finger, after, hold)", where, key));
+                }
+            }
+            for (const ScriptFinger& other : s.fingers)
+                if (other.finger == finger.finger) error(fmt::format("{}: finger {} is given twice", where, finger.finger));
+            s.fingers.push_back(finger);
+        }
+    }
+
     void read(const Json& j, ScriptStep& s) {
         if (!j.is_object()) return error(fmt::format("expected a JSON object, got {}", jsonKindName(j)));
         static const char* actions[] = {"wait", "frames", "press", "click", "call", "key",
-                                        "joystick", "touch", "until", "inspect", "quit", "screenshot"};
+                                        "joystick", "touch", "touches", "until", "inspect", "quit", "screenshot"};
         const char* action = nullptr;
         for (auto& [key, value] : j.items()) {
             for (const char* a : actions)
@@ -63,7 +103,7 @@ struct LineReader {
                     action = a;
                 }
         }
-        if (!action) return error("no step: a line needs one of wait, frames, press, click, call, key, joystick, touch, until, inspect, quit, screenshot");
+        if (!action) return error("no step: a line needs one of wait, frames, press, click, call, key, joystick, touch, touches, until, inspect, quit, screenshot");
         std::string a = action;
         // Modifiers each step accepts besides its own key.
         std::vector<std::string> allowed;
@@ -125,9 +165,11 @@ struct LineReader {
             hold();
         } else if (a == "touch") {
             s.kind = ScriptStep::Kind::Touch;
-            if (point(v, "touch", s.point) && (s.point.x < 0 || s.point.y < 0 || s.point.x > 1280 || s.point.y > 720))
-                error(fmt::format("touch: the point must lie on the 1280x720 screen, got {}", v.dump()));
+            onScreen(v, "touch", s.point);
             hold();
+        } else if (a == "touches") {
+            s.kind = ScriptStep::Kind::Touches;
+            fingers(v, s);
         } else if (a == "until") {
             s.kind = ScriptStep::Kind::Until;
             if (!v.is_object() || v.empty())

@@ -14,8 +14,17 @@ namespace pw {
 
 class TypeInfo;
 
+/// One finger of a `touches` line: it touches `after` seconds into the line, stays for `hold`
+/// seconds (0: lifted the next frame) and is lifted where it touched.
+struct ScriptFinger {
+    int finger = 0;
+    Vec2 point{0};     ///< 1280x720 reference pixels
+    double after = 0;  ///< seconds
+    double hold = 0;   ///< seconds
+};
+
 struct ScriptStep {
-    enum class Kind { Wait, Frames, Press, Click, Call, Key, Joystick, Touch, Until, Inspect, Quit, Screenshot };
+    enum class Kind { Wait, Frames, Press, Click, Call, Key, Joystick, Touch, Touches, Until, Inspect, Quit, Screenshot };
     Kind kind = Kind::Wait;
     int line = 0;        ///< 1-based line in the file
     std::string text;    ///< the line as written, for messages
@@ -28,6 +37,7 @@ struct ScriptStep {
     Json args = Json::array();      ///< call
     Vec2 point{0};       ///< joystick axis, touch point (1280x720 reference pixels)
     Json match;          ///< until: fields the event must have
+    std::vector<ScriptFinger> fingers; ///< touches: every finger of the line
 };
 
 struct Script {

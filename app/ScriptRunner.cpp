@@ -37,6 +37,10 @@ Vec2 toScreen(World& world, Vec2 reference) {
     return ui ? ui->referenceToScreen(reference) : reference;
 }
 
+/// A `touches` finger that has not touched yet, and one lifted again.
+constexpr std::int64_t kNotTouched = -2;
+constexpr std::int64_t kLifted = -1;
+
 Tappable* tappableOn(GameObject& o) {
     for (auto& c : o.components())
         if (auto* t = dynamic_cast<Tappable*>(c.get()); t && t->acceptsTap()) return t;
@@ -79,6 +83,7 @@ void ScriptRunner::begin(const ScriptStep& step) {
     tapFrame_ = 0;
     startTime_ = world_.time().unscaledTime;
     startFrame_ = world_.time().frameCount;
+    fingerFrames_.assign(step.fingers.size(), kNotTouched);
     if (step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Joystick ||
         step.kind == ScriptStep::Kind::Touch) {
         Input* in = world_.services().get<Input>();
@@ -113,6 +118,7 @@ ScriptRunner::Status ScriptRunner::run(const ScriptStep& step) {
     case K::Key:
     case K::Joystick:
     case K::Touch: return input(step);
+    case K::Touches: return fingers(step);
     case K::Until:
         for (const Json& e : history_)
             if (eventMatches(e, step.match)) return Status::Done;
@@ -255,6 +261,29 @@ ScriptRunner::Status ScriptRunner::input(const ScriptStep& step) {
         in->queueTouch(0, TouchPhase::Ended, toScreen(world_, step.point));
     }
     return Status::Done;
+}
+
+ScriptRunner::Status ScriptRunner::fingers(const ScriptStep& step) {
+    Input* in = world_.services().get<Input>();
+    if (!in) return fail(step, "there is no input service in this run");
+    const std::int64_t frame = world_.time().frameCount;
+    bool allLifted = true;
+    for (std::size_t i = 0; i < step.fingers.size(); ++i) {
+        const ScriptFinger& f = step.fingers[i];
+        std::int64_t& touched = fingerFrames_[i];
+        if (touched == kNotTouched && elapsed() + 1e-9 >= f.after) {
+            in->queueTouch(f.finger, TouchPhase::Began, toScreen(world_, f.point));
+            touched = frame;
+        } else if (touched >= 0) {
+            const bool over = f.hold > 0 ? elapsed() + 1e-9 >= f.after + f.hold : frame > touched;
+            if (over) {
+                in->queueTouch(f.finger, TouchPhase::Ended, toScreen(world_, f.point));
+                touched = kLifted;
+            }
+        }
+        if (touched != kLifted) allLifted = false;
+    }
+    return allLifted ? Status::Done : Status::Running;
 }
 
 } // namespace pw

@@ -41,6 +41,7 @@ private:
     Status call(const ScriptStep& step);
     Status inspect(const ScriptStep& step);
     Status input(const ScriptStep& step);
+    Status fingers(const ScriptStep& step);
     [[nodiscard]] double elapsed() const;
 
     World& world_;
@@ -52,6 +53,8 @@ private:
     double startTime_ = 0;
     std::int64_t startFrame_ = 0;
     std::int64_t tapFrame_ = 0; ///< frame in which a press/click line queued its touch
+    /// touches: the frame each finger of the line touched in, or that it has not yet or is lifted
+    std::vector<std::int64_t> fingerFrames_;
     std::vector<Json> history_; ///< events since the current line began (the first: since the start)
     std::function<bool(const std::string&)> screenshot_;
     int listener_ = 0;
