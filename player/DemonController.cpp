@@ -55,7 +55,9 @@ void DemonController::crossFade(const char* clip) {
 
 void DemonController::report(const char* step) {
     const Vec3 at = demon ? demon->transform().position() : Vec3(0);
-    world().events().emit("demon", {{"step", step}, {"x", at.x}, {"y", at.y}, {"facing", demon ? demon->transform().localEulerAngles().y : 0.f}});
+    float yaw = demon ? demon->transform().localEulerAngles().y : 0.f;
+    if (yaw > 180) yaw -= 360; // -90: facing left
+    world().events().emit("demon", {{"step", step}, {"x", at.x}, {"y", at.y}, {"facing", yaw}});
 }
 
 void DemonController::On_TouchStart(const Gesture& gesture) {

@@ -23,7 +23,7 @@ namespace pw {
 namespace {
 
 class PropsTest : public ::testing::Test {
-protected:
+public: // the case tables build their scenes through these
     PropsTest() {
         Log::setEchoToStderr(false);
         for (const char* tag : {"Player", "Enemy", "Enemy2", "Grass", "Wall", "PlayerCar", "MainCamera", "WayPoint"}) world.defineTag(tag);
@@ -116,7 +116,9 @@ TEST_F(PropsTest, LaserShotDrawsToWhatItHitsAndSwitchesOffOnlyLooseThings) {
         EXPECT_EQ(beam->getPosition(0), Vec3(0, 1, 0));
         EXPECT_NEAR(glm::distance(beam->getPosition(1), Vec3(0, 1, 0)), c.beamLength, 0.05f);
         EXPECT_NEAR(beam->getPosition(1).x, 0, 1e-3f) << "along the emitter's forward axis";
-        if (target) EXPECT_EQ(target->activeSelf(), !c.off);
+        if (target) {
+            EXPECT_EQ(target->activeSelf(), !c.off);
+        }
         const auto shots = ofType("laser");
         ASSERT_EQ(shots.size(), 1u);
         EXPECT_EQ(shots[0]["off"], c.off);

@@ -85,8 +85,8 @@ TEST_F(DemonTest, HoldingAButtonForASecondWalksPointSevenThatWayAndFacesIt) {
         input.queueTouch(0, TouchPhase::Began, c.at);
         frames(60);
         EXPECT_NEAR(x() - from, c.distance, 0.01f);
-        EXPECT_NEAR(demon.transform().localEulerAngles().y, c.yaw, 0.01f);
-        EXPECT_NEAR(demon.transform().localEulerAngles().x, 0, 0.01f);
+        const Quat want = eulerToQuat({0, c.yaw, 0});
+        EXPECT_GT(std::abs(glm::dot(demon.transform().localRotation(), want)), 0.9999f) << "yaw " << c.yaw << ", no pitch or roll";
         EXPECT_TRUE(fadingIn("walk"));
         input.queueTouch(0, TouchPhase::Ended, c.at);
         frames(2);

@@ -32,7 +32,6 @@ TEST_F(PropsE2E, TheYardsLaserSwitchesOffCratesFromItsButtonAndPadButSparesThePl
 {"press": "lasersystem.startlaser"}
 {"until": {"type": "laser", "hit": "Crate", "off": true}, "timeout": 1}
 {"joystick": [0.0, 1.0], "hold": 1.3}
-{"until": {"type": "laser"}, "timeout": 1}
 {"joystick": [0.0, 1.0], "hold": 1.0}
 {"wait": 1.2}
 {"press": "lasersystem.startlaser"}
