@@ -21,14 +21,26 @@ protected:
         return e2e::runPellworth(PELLWORTH_BINARY, "--headless --scene ModeSelect --script " + scriptFile.string(), dir_,
                                  {.eventsToFile = true, .timeoutSeconds = 120});
     }
+    /// Through the mode selection's `door` into `scene`, the `middle` lines, then Back to the
+    /// mode selection; the run must end cleanly with nothing on stderr.
+    RunResult visit(const std::string& door, const std::string& scene, const std::string& middle) {
+        RunResult r = play(R"({"frames": 2}
+{"click": ")" + door + R"("}
+{"until": {"type": "scene", "name": ")" + scene + R"("}, "timeout": 3}
+)" + middle + R"({"click": "Back"}
+{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
+{"quit": true}
+)");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.errors().empty());
+        EXPECT_EQ(r.err, "");
+        return r;
+    }
     e2e::ScratchDir dir_{"props"};
 };
 
 TEST_F(PropsE2E, TheYardsLaserSwitchesOffCratesFromItsButtonAndPadButSparesThePlayer) {
-    RunResult r = play(R"({"frames": 2}
-{"click": "propsYard"}
-{"until": {"type": "scene", "name": "PropsYard"}, "timeout": 3}
-{"frames": 10}
+    RunResult r = visit("propsYard", "PropsYard", R"({"frames": 10}
 {"press": "lasersystem.startlaser"}
 {"until": {"type": "laser", "hit": "Crate", "off": true}, "timeout": 1}
 {"joystick": [0.0, 1.0], "hold": 1.3}
@@ -36,12 +48,7 @@ TEST_F(PropsE2E, TheYardsLaserSwitchesOffCratesFromItsButtonAndPadButSparesThePl
 {"wait": 1.2}
 {"press": "lasersystem.startlaser"}
 {"until": {"type": "laser"}, "timeout": 1}
-{"click": "Back"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"quit": true}
 )");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(r.errors().empty());
     const std::vector<Json> shots = r.eventsOf("laser");
     ASSERT_EQ(shots.size(), 3u);
     EXPECT_EQ(shots[0]["off"], true) << "the button's shot takes the top crate off the stack";
@@ -50,22 +57,13 @@ TEST_F(PropsE2E, TheYardsLaserSwitchesOffCratesFromItsButtonAndPadButSparesThePl
     EXPECT_EQ(shots[2]["hit"], "Husband") << "the player walked into the beam";
     EXPECT_EQ(shots[2]["off"], false);
     EXPECT_EQ(r.eventsMatching({{"type", "sound"}, {"clip", "laser"}}).size(), 3u);
-    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(PropsE2E, TheDemonWalksOnOneFingerAndJumpsWithASecond) {
-    RunResult r = play(R"({"frames": 2}
-{"click": "touchDemo"}
-{"until": {"type": "scene", "name": "TouchDemo"}, "timeout": 3}
-{"frames": 30}
+    RunResult r = visit("touchDemo", "TouchDemo", R"({"frames": 30}
 {"touches": [{"at": [300, 600], "hold": 2.5}, {"at": [1150, 600], "after": 0.6, "hold": 0.1}]}
 {"frames": 10}
-{"click": "Back"}
-{"until": {"type": "scene", "name": "ModeSelect"}, "timeout": 3}
-{"quit": true}
 )");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(r.errors().empty());
     const Json walk = r.first({{"type", "demon"}, {"step", "walk"}});
     const Json jump = r.first({{"type", "demon"}, {"step", "jump"}});
     const Json land = r.first({{"type", "demon"}, {"step", "land"}});
@@ -81,7 +79,6 @@ TEST_F(PropsE2E, TheDemonWalksOnOneFingerAndJumpsWithASecond) {
     EXPECT_NEAR(stop["x"].get<float>() - walk["x"].get<float>(), 0.7f * 2.5f, 0.15f) << "0.7 a second for the 2.5 s hold";
     EXPECT_EQ(r.eventsMatching({{"type", "demon"}, {"step", "jump"}}).size(), 1u);
     EXPECT_EQ(r.eventsMatching({{"type", "sound"}, {"clip", "jump"}}).size(), 1u);
-    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(PropsE2E, ABadTouchesLineStopsTheRunBeforeItsFirstFrame) {
