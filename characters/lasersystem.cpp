@@ -7,10 +7,12 @@
 #include "platform/core/World.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "util/Sound.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -27,11 +29,10 @@ bool carriesCharacterOrCamera(const GameObject& o) {
 
 } // namespace
 
-bool laserSpares(const GameObject& hit, bool hasRigidbody) {
-    static constexpr std::array<std::string_view, 6> kSpared{"Enemy", "Grass", "Enemy2", "PlayerCar", "WayPoint", "Wall"};
-    for (std::string_view tag : kSpared)
-        if (hit.tag() == tag) return true;
-    if (!hasRigidbody) return true;
+bool laserSpares(const GameObject& hit, const Rigidbody* body) {
+    static constexpr std::array<std::string_view, 4> kLooseTags{"Untagged", "Crate", "Dragable", "Nothing"};
+    if (std::find(kLooseTags.begin(), kLooseTags.end(), hit.tag()) == kLooseTags.end()) return true;
+    if (!body || body->isKinematic) return true;
     return carriesCharacterOrCamera(hit);
 }
 
@@ -67,7 +68,7 @@ Sequence lasersystem::laser() {
             end = hit->point;
             distance = hit->distance;
             hitName = hit->object->name();
-            if (!laserSpares(*hit->object, hit->rigidbody != nullptr)) {
+            if (!laserSpares(*hit->object, hit->rigidbody)) {
                 hit->object->setActive(false);
                 switchedOff = true;
             }

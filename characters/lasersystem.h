@@ -11,17 +11,21 @@ namespace pw {
 
 class GameObject;
 class LineRenderer;
+class Rigidbody;
 
 /// How far a shot reaches, units.
 inline constexpr float kLaserReach = 100;
 /// How long a shot's beam shows, seconds of game time.
 inline constexpr float kLaserShotSeconds = 1;
 
-/// Whether a shot spares the object it hit: tagged "Enemy" or "Grass"; anything the game cannot
-/// do without: a character or a camera (or what carries one), the player's car, granny's catch
-/// volume, route points, walls; and the fixed scenery (a collider without a rigid body: the
-/// ground, walls, houses), which nothing would ever switch on again.
-[[nodiscard]] bool laserSpares(const GameObject& hit, bool hasRigidbody);
+/// Whether a shot spares the object it hit. It switches off loose things only: an object moved by
+/// the physics (a rigid body that is not kinematic) tagged as nothing the game looks for
+/// (untagged, "Crate", "Dragable", "Nothing") and carrying no character or camera. Everything else
+/// stays: "Enemy" and "Grass", every other tag the game uses (the player, granny, the player's car,
+/// carrying places, walls ...), the fixed scenery (no rigid body: the ground, walls, houses) and
+/// what the game moves itself (a kinematic body: a door, a lift), which nothing would switch on
+/// again.
+[[nodiscard]] bool laserSpares(const GameObject& hit, const Rigidbody* body);
 
 class lasersystem : public Component {
 public:

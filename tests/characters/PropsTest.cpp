@@ -26,7 +26,7 @@ class PropsTest : public ::testing::Test {
 public: // the case tables build their scenes through these
     PropsTest() {
         Log::setEchoToStderr(false);
-        for (const char* tag : {"Player", "Enemy", "Enemy2", "Grass", "Wall", "PlayerCar", "MainCamera", "WayPoint"}) world.defineTag(tag);
+        for (const char* tag : {"Player", "Enemy", "Enemy2", "Grass", "Wall", "PlayerCar", "MainCamera", "pickdrop", "Dragable"}) world.defineTag(tag);
         world.events().listen([this](const Json& e) { events.push_back(e); });
     }
     ~PropsTest() override { world.clear(); }
@@ -43,11 +43,7 @@ public: // the case tables build their scenes through these
         if (std::string(tag) != "Untagged") o.setTag(tag);
         o.transform().setPosition({0, 1, at + 0.5f});
         o.addComponent<BoxCollider>()->size = Vec3(1);
-        if (rigid) {
-            auto* b = o.addComponent<Rigidbody>();
-            b->useGravity = false;
-            b->isKinematic = true;
-        }
+        if (rigid) o.addComponent<Rigidbody>()->useGravity = false;
         return o;
     }
     /// The emitter at (0, 1, 0) facing +z with its beam.
@@ -90,6 +86,13 @@ TEST_F(PropsTest, LaserShotDrawsToWhatItHitsAndSwitchesOffOnlyLooseThings) {
         {"the player's car", [](PropsTest& t) { return &t.box("Car", 12, true, "PlayerCar"); }, 12, false},
         {"a wall on a body", [](PropsTest& t) { return &t.box("Fence", 12, true, "Wall"); }, 12, false},
         {"fixed scenery", [](PropsTest& t) { return &t.box("HouseWall", 20, false); }, 20, false},
+        {"a tray to carry", [](PropsTest& t) { return &t.box("Tray", 12, true, "pickdrop"); }, 12, false},
+        {"a kinematic lift", [](PropsTest& t) {
+             GameObject& lift = t.box("Lift", 15, true);
+             lift.getComponent<Rigidbody>()->isKinematic = true;
+             return &lift;
+         }, 15, false},
+        {"a kicked ball", [](PropsTest& t) { return &t.box("Ball", 9, true, "Dragable"); }, 9, true},
         {"the player", [](PropsTest& t) {
              GameObject& p = t.world.createObject("Husband");
              p.setTag("Player");
