@@ -94,7 +94,15 @@ void Impl::syncJoints() {
             h.rec_ = rec.get();
             hingeRecs[&h] = std::move(rec);
         }
+        const HingeSettings now{h.useLimits, h.useSpring, h.useMotor, h.limits, h.spring, h.motor};
+        if (h.rec_->applied == now) continue;
         applySettings(h, *h.rec_->constraint);
+        // A body at rest sleeps and would not feel new limits, spring or motor.
+        if (h.rec_->applied) {
+            h.rec_->a->activate(true);
+            if (h.rec_->b) h.rec_->b->activate(true);
+        }
+        h.rec_->applied = now;
     }
 }
 

@@ -3,6 +3,7 @@
 // Nothing outside platform/physics includes this header.
 
 #include "platform/core/Ref.h"
+#include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -66,11 +67,22 @@ struct PhysObj {
     }
 };
 
+/// What a hinge's component says of its limits, spring and motor.
+struct HingeSettings {
+    bool useLimits = false, useSpring = false, useMotor = false;
+    JointLimits limits;
+    JointSpring spring;
+    JointMotor motor;
+    bool operator==(const HingeSettings&) const = default;
+};
+
 struct HingeRec {
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr; ///< null: the world
     Quat restRelative{1, 0, 0, 0};
+    /// The settings last given to the constraint; a change wakes the bodies, which may be asleep.
+    std::optional<HingeSettings> applied;
 };
 
 struct VehicleRec {

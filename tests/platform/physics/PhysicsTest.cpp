@@ -295,6 +295,24 @@ TEST_F(PhysicsFixture, HingeLimitsHoldADoorThatIsPushedHard) {
     EXPECT_NEAR(std::abs(hinge->angle()), 5.0f, 1.5f);
 }
 
+TEST_F(PhysicsFixture, NewHingeLimitsMoveASignThatHasComeToRest) {
+    GameObject& sign = box("Sign", {0, 2, 0}, {1.2f, 0.8f, 0.1f});
+    sign.addComponent<Rigidbody>();
+    auto* hinge = sign.addComponent<HingeJoint>();
+    hinge->anchor = {0, 0.4f, 0};
+    hinge->axis = {0, 0, 1};
+    hinge->useLimits = true;
+    hinge->limits = {-5, 5};
+    hinge->useMotor = true;
+    hinge->motor = {40, 40}; // pressed against one limit
+    frames(5 * 60);          // long enough for the body to fall asleep
+    const float pinned = hinge->angle();
+    ASSERT_NEAR(std::abs(pinned), 5.0f, 1.0f);
+    hinge->limits = {-17, 17};
+    frames(60);
+    EXPECT_NEAR(hinge->angle(), pinned / 5 * 17, 1.5f) << "the motor swings it on to the new limit";
+}
+
 TEST_F(PhysicsFixture, BadMeshIsReportedAndSkipped) {
     std::vector<std::string> errors;
     ScopedLogSink sink([&](LogLevel level, std::string_view text) {
