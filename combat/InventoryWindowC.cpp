@@ -1,0 +1,193 @@
+#include "combat/InventoryWindowC.h"
+
+#include "combat/GameData.h"
+#include "combat/InventoryC.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "util/Objects.h"
+
+#include <fmt/format.h>
+
+namespace pw {
+
+namespace {
+
+void setLabel(GameObject& row, const std::string& text) {
+    Text* label = row.getComponentInChildren<Text>(true);
+    if (label && label->text != text) label->setText(text);
+}
+
+/// Shows the row with `text`, or hides it when the text is empty; returns whether it is shown.
+bool showRow(const Ref<GameObject>& row, const std::string& text) {
+    GameObject* o = row.get();
+    if (!o) return false;
+    o->setActive(!text.empty());
+    if (!text.empty()) setLabel(*o, text);
+    return !text.empty();
+}
+
+std::string gains(const Usable& u) {
+    std::string out;
+    if (u.hpRecover > 0) out += fmt::format("+{} health ", u.hpRecover);
+    if (u.mpRecover > 0) out += fmt::format("+{} mana ", u.mpRecover);
+    return out;
+}
+
+} // namespace
+
+InventoryC* InventoryWindowC::bag() const {
+    GameObject* o = inventory.get();
+    return o ? o->getComponent<InventoryC>() : world().findObjectOfType<InventoryC>();
+}
+
+void InventoryWindowC::start() {
+    setActive(window, false);
+    setActive(skillWindow, false);
+    refresh();
+}
+
+void InventoryWindowC::ToggleBag() {
+    const bool open = (window && window->activeSelf()) || (skillWindow && skillWindow->activeSelf());
+    setActive(skillWindow, false);
+    setActive(window, !open);
+    refresh();
+}
+
+void InventoryWindowC::CloseBag() {
+    setActive(window, false);
+    setActive(skillWindow, false);
+}
+
+void InventoryWindowC::OpenSkills() {
+    setActive(window, false);
+    setActive(skillWindow, true);
+    refresh();
+}
+
+void InventoryWindowC::CloseSkills() {
+    setActive(skillWindow, false);
+    setActive(window, true);
+    refresh();
+}
+
+std::vector<std::string> InventoryWindowC::itemTexts() const {
+    std::vector<std::string> out(itemRows.size());
+    const InventoryC* inv = bag();
+    if (!inv || out.empty()) return out;
+    for (std::size_t i = 0; i < out.size() && i < inv->itemSlot.size(); ++i) {
+        const Usable* u = inv->usableRow(inv->itemSlot[i]);
+        const int quantity = i < inv->itemQuantity.size() ? inv->itemQuantity[i] : 1;
+        out[i] = u ? fmt::format("{}  x{}   {}  - tap to USE", u->itemName, quantity, gains(*u))
+                   : fmt::format("Unknown item x{}", quantity);
+    }
+    if (inv->itemSlot.empty()) out[0] = "No items yet: walk over a potion to pick it up";
+    return out;
+}
+
+std::vector<std::string> InventoryWindowC::equipTexts() const {
+    std::vector<std::string> out(equipRows.size());
+    const InventoryC* inv = bag();
+    if (!inv || out.empty()) return out;
+    for (std::size_t i = 0; i < out.size() && i < inv->equipmentSlot.size(); ++i) {
+        const int row = inv->equipmentSlot[i];
+        const Equip* e = inv->equipmentRow(row);
+        if (!e) {
+            out[i] = "Unknown piece";
+            continue;
+        }
+        const bool on = row == inv->weaponEquip || row == inv->armorEquip;
+        out[i] = e->EquipmentType == EqType::Weapon
+                     ? fmt::format("{}  ATK {}  {}", e->itemName, e->attack, on ? "- EQUIPPED" : "- tap to EQUIP")
+                     : fmt::format("{}  DEF {}  {}", e->itemName, e->defense, on ? "- EQUIPPED" : "- tap to EQUIP");
+    }
+    if (inv->equipmentSlot.empty()) out[0] = "No equipment yet";
+    return out;
+}
+
+std::vector<std::string> InventoryWindowC::skillTexts() const {
+    std::vector<std::string> out(skillRows.size());
+    const InventoryC* inv = bag();
+    if (!inv || out.empty()) return out;
+    for (std::size_t i = 0; i < out.size() && i < inv->skillListSlot.size(); ++i) {
+        const int row = inv->skillListSlot[i];
+        const Skil* k = inv->skillRow(row);
+        if (!k) {
+            out[i] = "Unknown skill";
+            continue;
+        }
+        std::string on;
+        for (std::size_t b = 0; b < inv->skill.size(); ++b)
+            if (inv->skill[b] == row) on = fmt::format("  on button {}", b + 1);
+        out[i] = fmt::format("{}  ({} mana){}", k->skillName, k->manaCost, on);
+    }
+    if (inv->skillListSlot.empty()) out[0] = "No skills learnt yet: find a skill scroll";
+    return out;
+}
+
+std::vector<std::string> InventoryWindowC::buttonTexts() const {
+    std::vector<std::string> out(skillButtons.size());
+    const InventoryC* inv = bag();
+    for (std::size_t b = 0; b < out.size(); ++b) {
+        const Skil* k = inv && b < inv->skill.size() ? inv->skillRow(inv->skill[b]) : nullptr;
+        out[b] = k ? fmt::format("{}\n{} MP", k->skillName, k->manaCost) : fmt::format("SKILL {}\nempty", b + 1);
+    }
+    return out;
+}
+
+void InventoryWindowC::refresh() {
+    const InventoryC* inv = bag();
+    const auto buttons = buttonTexts();
+    for (std::size_t b = 0; b < skillButtons.size(); ++b)
+        if (GameObject* o = skillButtons[b].get()) setLabel(*o, buttons[b]);
+    if (!inv) return;
+    if (window && window->activeInHierarchy()) {
+        const auto items = itemTexts();
+        for (std::size_t i = 0; i < itemRows.size(); ++i)
+            if (showRow(itemRows[i], items[i]))
+                if (auto* button = itemRows[i]->getComponent<Button>()) button->setInteractable(i < inv->itemSlot.size());
+        const auto pieces = equipTexts();
+        for (std::size_t i = 0; i < equipRows.size(); ++i) {
+            if (!showRow(equipRows[i], pieces[i])) continue;
+            const bool carried = i < inv->equipmentSlot.size();
+            const bool on = carried && (inv->equipmentSlot[i] == inv->weaponEquip || inv->equipmentSlot[i] == inv->armorEquip);
+            if (auto* button = equipRows[i]->getComponent<Button>()) button->setInteractable(carried && !on);
+            if (auto* image = equipRows[i]->getComponent<Image>()) image->setColor(on ? equippedColor : rowColor);
+        }
+        if (GameObject* cash = cashLabel.get()) setLabel(*cash, fmt::format("Cash: {}", inv->cash));
+    }
+    if (skillWindow && skillWindow->activeInHierarchy()) {
+        const auto learnt = skillTexts();
+        for (std::size_t i = 0; i < skillRows.size(); ++i) {
+            if (!showRow(skillRows[i], learnt[i])) continue;
+            const bool holds = i < inv->skillListSlot.size();
+            for (Transform* child : skillRows[i]->transform().children())
+                if (child->gameObject().getComponent<Button>()) child->gameObject().setActive(holds);
+        }
+    }
+}
+
+void InventoryWindowC::update() { refresh(); }
+
+PW_REGISTER_COMPONENT(InventoryWindowC) {
+    type.field("inventory", &InventoryWindowC::inventory)
+        .field("window", &InventoryWindowC::window)
+        .field("skillWindow", &InventoryWindowC::skillWindow)
+        .field("itemRows", &InventoryWindowC::itemRows)
+        .field("equipRows", &InventoryWindowC::equipRows)
+        .field("skillRows", &InventoryWindowC::skillRows)
+        .field("skillButtons", &InventoryWindowC::skillButtons)
+        .field("cashLabel", &InventoryWindowC::cashLabel)
+        .field("equippedColor", &InventoryWindowC::equippedColor)
+        .field("rowColor", &InventoryWindowC::rowColor)
+        .op("ToggleBag", &InventoryWindowC::ToggleBag)
+        .op("CloseBag", &InventoryWindowC::CloseBag)
+        .op("OpenSkills", &InventoryWindowC::OpenSkills)
+        .op("CloseSkills", &InventoryWindowC::CloseSkills);
+}
+
+} // namespace pw
