@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kSkillButtons = 3;
 constexpr float kSoundVolume = 0.8f;
+constexpr float kHintSeconds = 8;
 
 bool inside(int index, std::size_t size) { return index >= 0 && std::size_t(index) < size; }
 
@@ -123,6 +124,8 @@ void InventoryC::start() {
             if (slot >= 0) EquipItem(slot);
     if (skills())
         for (int b = 0; b < kSkillButtons; ++b) applySkill(b);
+    // A hint the scene put on the line stays a while, then the line is free for pickups.
+    if (message && message->activeSelf()) lineLeft_ = kHintSeconds;
     started_ = true;
 }
 
@@ -131,13 +134,14 @@ void InventoryC::update() {
     lineLeft_ -= world().time().deltaTime;
     if (lineLeft_ > 0) return;
     line_.clear();
-    if (Text* text = message ? message->getComponent<Text>() : nullptr) text->setText("");
+    setActive(message, false);
 }
 
 void InventoryC::say(const std::string& text) {
     line_ = text;
     lineLeft_ = messageSeconds;
-    if (Text* label = message ? message->getComponent<Text>() : nullptr) label->setText(text);
+    if (Text* label = message ? message->getComponentInChildren<Text>(true) : nullptr) label->setText(text);
+    setActive(message, true);
 }
 
 void InventoryC::refuse(const char* event, Json fields, const std::string& why, const std::string& text) {

@@ -86,6 +86,8 @@ public:
     [[nodiscard]] const Skil* skillRow(int row) const;
     [[nodiscard]] StatusC* status() const;
     [[nodiscard]] AttackTriggerC* attackController() const;
+    /// The player the bag belongs to.
+    [[nodiscard]] GameObject* owner() const;
     /// The line shown now ("" when none).
     [[nodiscard]] const std::string& line() const { return line_; }
 
@@ -99,7 +101,6 @@ private:
     void refuse(const char* event, Json fields, const std::string& why, const std::string& text);
     [[nodiscard]] ItemDataC* items() const;
     [[nodiscard]] SkillDataC* skills() const;
-    [[nodiscard]] GameObject* owner() const;
 
     bool started_ = false;
     std::string line_;

@@ -141,9 +141,15 @@ std::vector<std::string> InventoryWindowC::buttonTexts() const {
 
 void InventoryWindowC::refresh() {
     const InventoryC* inv = bag();
+    // The skill buttons go with the fighter: off while the player is out of play (in the car).
+    const GameObject* fighter = inv ? inv->owner() : nullptr;
+    const bool inPlay = fighter && fighter->activeInHierarchy();
     const auto buttons = buttonTexts();
     for (std::size_t b = 0; b < skillButtons.size(); ++b)
-        if (GameObject* o = skillButtons[b].get()) setLabel(*o, buttons[b]);
+        if (GameObject* o = skillButtons[b].get()) {
+            o->setActive(inPlay);
+            if (inPlay) setLabel(*o, buttons[b]);
+        }
     if (!inv) return;
     if (window && window->activeInHierarchy()) {
         const auto items = itemTexts();
