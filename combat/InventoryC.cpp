@@ -268,10 +268,10 @@ bool InventoryC::AddItem(PickupKind kind, int row, int quantity) {
                                      {"total", total}});
     sound::playInterface(world(), pickupSound, kSoundVolume);
     switch (kind) {
-    case PickupKind::Usable: say(fmt::format("Picked up {} x{} (you have {}). Open the BAG to use it", name, quantity, total)); break;
-    case PickupKind::Equipment: say(fmt::format("Picked up {}. Open the BAG to equip it", name)); break;
-    case PickupKind::Skill: say(fmt::format("Learnt {}. Put it on a skill button in the BAG", name)); break;
-    case PickupKind::Cash: say(fmt::format("Picked up {} coins (you have {})", quantity, cash)); break;
+    case PickupKind::Usable: say(fmt::format("{} x{} into the BAG (you have {})", name, quantity, total)); break;
+    case PickupKind::Equipment: say(fmt::format("{} into the BAG: equip it there", name)); break;
+    case PickupKind::Skill: say(fmt::format("Learnt {}: set it in BAG > SKILLS", name)); break;
+    case PickupKind::Cash: say(fmt::format("+{} coins (you have {})", quantity, cash)); break;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/StatusC.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -33,8 +34,8 @@ bool showRow(const Ref<GameObject>& row, const std::string& text) {
 
 std::string gains(const Usable& u) {
     std::string out;
-    if (u.hpRecover > 0) out += fmt::format("+{} health ", u.hpRecover);
-    if (u.mpRecover > 0) out += fmt::format("+{} mana ", u.mpRecover);
+    if (u.hpRecover > 0) out += fmt::format(" +{} HP", u.hpRecover);
+    if (u.mpRecover > 0) out += fmt::format(" +{} MP", u.mpRecover);
     return out;
 }
 
@@ -82,7 +83,7 @@ std::vector<std::string> InventoryWindowC::itemTexts() const {
     for (std::size_t i = 0; i < out.size() && i < inv->itemSlot.size(); ++i) {
         const Usable* u = inv->usableRow(inv->itemSlot[i]);
         const int quantity = i < inv->itemQuantity.size() ? inv->itemQuantity[i] : 1;
-        out[i] = u ? fmt::format("{}  x{}   {}  - tap to USE", u->itemName, quantity, gains(*u))
+        out[i] = u ? fmt::format("{}  x{}   {}", u->itemName, quantity, gains(*u))
                    : fmt::format("Unknown item x{}", quantity);
     }
     if (inv->itemSlot.empty()) out[0] = "No items yet: walk over a potion to pick it up";
@@ -102,8 +103,8 @@ std::vector<std::string> InventoryWindowC::equipTexts() const {
         }
         const bool on = row == inv->weaponEquip || row == inv->armorEquip;
         out[i] = e->EquipmentType == EqType::Weapon
-                     ? fmt::format("{}  ATK {}  {}", e->itemName, e->attack, on ? "- EQUIPPED" : "- tap to EQUIP")
-                     : fmt::format("{}  DEF {}  {}", e->itemName, e->defense, on ? "- EQUIPPED" : "- tap to EQUIP");
+                     ? fmt::format("{}  ATK {}{}", e->itemName, e->attack, on ? "  EQUIPPED" : "")
+                     : fmt::format("{}  DEF {}{}", e->itemName, e->defense, on ? "  EQUIPPED" : "");
     }
     if (inv->equipmentSlot.empty()) out[0] = "No equipment yet";
     return out;
@@ -150,6 +151,11 @@ void InventoryWindowC::refresh() {
             o->setActive(inPlay);
             if (inPlay) setLabel(*o, buttons[b]);
         }
+    if (GameObject* mana = manaLabel.get()) {
+        const StatusC* s = inv ? inv->status() : nullptr;
+        mana->setActive(inPlay && s);
+        if (inPlay && s) setLabel(*mana, fmt::format("MANA {}/{}", s->mana, s->maxMana));
+    }
     if (!inv) return;
     if (window && window->activeInHierarchy()) {
         const auto items = itemTexts();
@@ -171,8 +177,15 @@ void InventoryWindowC::refresh() {
         for (std::size_t i = 0; i < skillRows.size(); ++i) {
             if (!showRow(skillRows[i], learnt[i])) continue;
             const bool holds = i < inv->skillListSlot.size();
-            for (Transform* child : skillRows[i]->transform().children())
-                if (child->gameObject().getComponent<Button>()) child->gameObject().setActive(holds);
+            std::size_t b = 0;
+            for (Transform* child : skillRows[i]->transform().children()) {
+                GameObject& set = child->gameObject();
+                if (!set.getComponent<Button>()) continue;
+                set.setActive(holds);
+                const bool here = holds && b < inv->skill.size() && inv->skill[b] == inv->skillListSlot[i];
+                if (auto* image = set.getComponent<Image>()) image->setColor(here ? equippedColor : setButtonColor);
+                ++b;
+            }
         }
     }
 }
@@ -188,6 +201,8 @@ PW_REGISTER_COMPONENT(InventoryWindowC) {
         .field("skillRows", &InventoryWindowC::skillRows)
         .field("skillButtons", &InventoryWindowC::skillButtons)
         .field("cashLabel", &InventoryWindowC::cashLabel)
+        .field("manaLabel", &InventoryWindowC::manaLabel)
+        .field("setButtonColor", &InventoryWindowC::setButtonColor)
         .field("equippedColor", &InventoryWindowC::equippedColor)
         .field("rowColor", &InventoryWindowC::rowColor)
         .op("ToggleBag", &InventoryWindowC::ToggleBag)

@@ -26,8 +26,10 @@ public:
     std::vector<Ref<GameObject>> skillRows;
     std::vector<Ref<GameObject>> skillButtons; ///< the HUD's buttons, one per skill button
     Ref<GameObject> cashLabel;
-    Color equippedColor{0.95f, 0.75f, 0.2f, 0.95f};
-    Color rowColor{0.2f, 0.3f, 0.4f, 0.95f};
+    Ref<GameObject> manaLabel;   ///< the fighter's mana beside the skill buttons
+    Color equippedColor{0.95f, 0.75f, 0.2f, 0.95f}; ///< an equipped piece, a skill's own button
+    Color rowColor{0.12f, 0.23f, 0.32f, 0.94f};
+    Color setButtonColor{0.07f, 0.47f, 0.39f, 0.94f};
 
     /// Opens the bag, or closes whichever window is open.
     void ToggleBag();

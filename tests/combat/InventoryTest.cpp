@@ -47,8 +47,16 @@ struct Bag {
         items.equipment[2].EquipmentType = EqType::Armor;
         items.equipment[2].defense = 3;
         skills.skill = std::vector<Skil>(2);
-        skills.skill[0] = Skil{.skillName = "Bolt", .skillPrefab = {"Bolt"}, .skillAnimation = "attack2", .manaCost = 10};
-        skills.skill[1] = Skil{.skillName = "Blast", .skillPrefab = {"Slash"}, .skillAnimation = "attack3", .manaCost = 30};
+        const struct {
+            const char *name, *prefab, *clip;
+            int cost;
+        } rows[] = {{"Bolt", "Bolt", "attack2", 10}, {"Blast", "Slash", "attack3", 30}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            skills.skill[i].skillName = rows[i].name;
+            skills.skill[i].skillPrefab.name = rows[i].prefab;
+            skills.skill[i].skillAnimation = rows[i].clip;
+            skills.skill[i].manaCost = rows[i].cost;
+        }
         status.health = 100;
         status.maxHealth = 200;
         status.mana = 40;
@@ -168,7 +176,9 @@ TEST(Inventory, UsingAPotionHealsThroughTheStatusAndSpendsTheStack) {
         const auto events = b.w.ofType("use_item");
         ASSERT_EQ(events.size(), 1u) << c.name;
         EXPECT_EQ(events[0]["result"], c.used ? "used" : "refused") << c.name;
-        if (!c.used) EXPECT_EQ(events[0]["why"], c.why) << c.name;
+        if (!c.used) {
+            EXPECT_EQ(events[0]["why"], c.why) << c.name;
+        }
     }
 }
 
@@ -209,8 +219,8 @@ TEST(Inventory, TheBagWindowEquipsACarriedWeaponAndMarksIt) {
     ASSERT_TRUE(b.inventory.AddItem(PickupKind::Equipment, 1, 1));
     window->ToggleBag();
     b.w.step(0.05f);
-    EXPECT_EQ(window->equipTexts()[0], "Broom  ATK 5  - EQUIPPED");
-    EXPECT_EQ(window->equipTexts()[1], "Rolling pin  ATK 14  - tap to EQUIP");
+    EXPECT_EQ(window->equipTexts()[0], "Broom  ATK 5  EQUIPPED");
+    EXPECT_EQ(window->equipTexts()[1], "Rolling pin  ATK 14");
     EXPECT_FALSE(window->equipRows[2]->activeSelf()) << "a row with nothing is hidden";
     EXPECT_FALSE(window->equipRows[0]->getComponent<Button>()->interactable) << "the equipped piece is not offered again";
 
@@ -223,7 +233,7 @@ TEST(Inventory, TheBagWindowEquipsACarriedWeaponAndMarksIt) {
     EXPECT_FALSE(broomModel.activeSelf());
     EXPECT_TRUE(pinModel.activeSelf()) << "the hand shows the new weapon";
     b.w.step(0.05f);
-    EXPECT_EQ(window->equipTexts()[1], "Rolling pin  ATK 14  - EQUIPPED");
+    EXPECT_EQ(window->equipTexts()[1], "Rolling pin  ATK 14  EQUIPPED");
 
     b.inventory.equipmentSlot.push_back(9); // from a save of a bigger table
     EXPECT_FALSE(b.inventory.EquipSlot(2));
@@ -259,7 +269,9 @@ TEST(Inventory, SkillsSetOnAButtonCastForTheirMana) {
         const auto uses = b.w.ofType("skill_use");
         ASSERT_EQ(uses.size(), 1u);
         EXPECT_EQ(uses[0]["result"], c.cast ? "cast" : "refused");
-        if (!c.cast) EXPECT_EQ(uses[0]["why"], "mana");
+        if (!c.cast) {
+            EXPECT_EQ(uses[0]["why"], "mana");
+        }
     }
 }
 
