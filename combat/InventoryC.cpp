@@ -199,6 +199,7 @@ void InventoryC::equipWeapon(int id, const Equip& row) {
         return;
     }
     attack->attackCombo = row.attackCombo;
+    attack->c = 0; // the new weapon's combo starts from its first step
     attack->WhileAttackSet(int(row.whileAttack));
     attack->attackSpeed = row.attackSpeed;
     attack->atkDelay1 = row.attackDelay;
@@ -277,10 +278,21 @@ bool InventoryC::AddItem(PickupKind kind, int row, int quantity) {
 }
 
 bool InventoryC::UseItem(int slot) {
-    if (std::string fixed = bag::repair(itemSlot, itemQuantity); !fixed.empty())
-        logWarning("InventoryC on '{}': the carried items did not add up: {}", gameObject().path(), fixed);
+    // Lists set after the start (a loaded save) are put in step without moving any stack, so the
+    // slot still names the stack the player tapped.
+    if (itemQuantity.size() != itemSlot.size()) {
+        logWarning("InventoryC on '{}': {} items but {} quantities; a missing quantity counts as one", gameObject().path(),
+                   itemSlot.size(), itemQuantity.size());
+        itemQuantity.resize(itemSlot.size(), 1);
+    }
     if (!inside(slot, itemSlot.size())) {
         refuse("use_item", {{"slot", slot}}, "no_slot", "Nothing to use there");
+        return false;
+    }
+    if (itemQuantity[std::size_t(slot)] <= 0) {
+        itemSlot.erase(itemSlot.begin() + slot);
+        itemQuantity.erase(itemQuantity.begin() + slot);
+        refuse("use_item", {{"slot", slot}}, "empty", "None of it is left");
         return false;
     }
     const int row = itemSlot[std::size_t(slot)];

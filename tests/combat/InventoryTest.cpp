@@ -162,6 +162,16 @@ TEST(Inventory, UsingAPotionHealsThroughTheStatusAndSpendsTheStack) {
         {"past the end", 2, 100, 40, false, 100, 40, {0, 1}, {2, 1}, "no_slot"},
         {"below the start", -1, 100, 40, false, 100, 40, {0, 1}, {2, 1}, "no_slot"},
     };
+    // A stack at none (set after the start, from a save) is refused and goes; the others stay put.
+    {
+        Bag b;
+        b.inventory.itemSlot = {0, 1};
+        b.inventory.itemQuantity = {0, 1};
+        EXPECT_FALSE(b.inventory.UseItem(0));
+        EXPECT_EQ(b.inventory.itemSlot, std::vector<int>{1});
+        EXPECT_EQ(b.status.health, 100);
+        EXPECT_EQ(b.w.ofType("use_item").at(0)["why"], "empty");
+    }
     for (const Case& c : cases) {
         Bag b;
         b.inventory.itemSlot = {0, 1};
@@ -191,7 +201,7 @@ TEST(Inventory, ItemsTheTableCannotServeAreRefused) {
     EXPECT_FALSE(b.inventory.UseItem(1)) << "a row the table lacks";
     EXPECT_EQ(b.inventory.itemQuantity, (std::vector<int>{1, 1})) << "the missing quantity counts as one";
     EXPECT_EQ(b.status.health, 100);
-    EXPECT_TRUE(b.w.logged("did not add up"));
+    EXPECT_TRUE(b.w.logged("2 items but 1 quantities"));
     EXPECT_TRUE(b.w.logged("row 5 is not in the item table"));
 }
 
