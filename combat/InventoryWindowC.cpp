@@ -76,58 +76,54 @@ void InventoryWindowC::CloseSkills() {
     refresh();
 }
 
-std::vector<std::string> InventoryWindowC::itemTexts() const {
-    std::vector<std::string> out(itemRows.size());
-    const InventoryC* inv = bag();
-    if (!inv || out.empty()) return out;
-    for (std::size_t i = 0; i < out.size() && i < inv->itemSlot.size(); ++i) {
-        const Usable* u = inv->usableRow(inv->itemSlot[i]);
-        const int quantity = i < inv->itemQuantity.size() ? inv->itemQuantity[i] : 1;
-        out[i] = u ? fmt::format("{}  x{}   {}", u->itemName, quantity, gains(*u))
-                   : fmt::format("Unknown item x{}", quantity);
-    }
-    if (inv->itemSlot.empty()) out[0] = "No items yet: walk over a potion to pick it up";
+namespace {
+
+/// One text per window row: what `describe(index, row)` says of each carried row, `none` on the
+/// first row when nothing is carried, and empty (a hidden row) past the carried ones.
+template <class Describe>
+std::vector<std::string> rowTexts(std::size_t rows, const std::vector<int>* carried, const char* none, Describe describe) {
+    std::vector<std::string> out(rows);
+    if (!carried || rows == 0) return out;
+    for (std::size_t i = 0; i < rows && i < carried->size(); ++i) out[i] = describe(i, (*carried)[i]);
+    if (carried->empty()) out[0] = none;
     return out;
+}
+
+} // namespace
+
+std::vector<std::string> InventoryWindowC::itemTexts() const {
+    const InventoryC* inv = bag();
+    return rowTexts(itemRows.size(), inv ? &inv->itemSlot : nullptr, "No items yet: walk over a potion to pick it up",
+                    [inv](std::size_t i, int row) {
+                        const Usable* u = inv->usableRow(row);
+                        const int quantity = i < inv->itemQuantity.size() ? inv->itemQuantity[i] : 1;
+                        return u ? fmt::format("{}  x{}   {}", u->itemName, quantity, gains(*u))
+                                 : fmt::format("Unknown item x{}", quantity);
+                    });
 }
 
 std::vector<std::string> InventoryWindowC::equipTexts() const {
-    std::vector<std::string> out(equipRows.size());
     const InventoryC* inv = bag();
-    if (!inv || out.empty()) return out;
-    for (std::size_t i = 0; i < out.size() && i < inv->equipmentSlot.size(); ++i) {
-        const int row = inv->equipmentSlot[i];
+    return rowTexts(equipRows.size(), inv ? &inv->equipmentSlot : nullptr, "No equipment yet", [inv](std::size_t, int row) {
         const Equip* e = inv->equipmentRow(row);
-        if (!e) {
-            out[i] = "Unknown piece";
-            continue;
-        }
-        const bool on = row == inv->weaponEquip || row == inv->armorEquip;
-        out[i] = e->EquipmentType == EqType::Weapon
-                     ? fmt::format("{}  ATK {}{}", e->itemName, e->attack, on ? "  EQUIPPED" : "")
-                     : fmt::format("{}  DEF {}{}", e->itemName, e->defense, on ? "  EQUIPPED" : "");
-    }
-    if (inv->equipmentSlot.empty()) out[0] = "No equipment yet";
-    return out;
+        if (!e) return std::string("Unknown piece");
+        const char* on = row == inv->weaponEquip || row == inv->armorEquip ? "  EQUIPPED" : "";
+        return e->EquipmentType == EqType::Weapon ? fmt::format("{}  ATK {}{}", e->itemName, e->attack, on)
+                                                  : fmt::format("{}  DEF {}{}", e->itemName, e->defense, on);
+    });
 }
 
 std::vector<std::string> InventoryWindowC::skillTexts() const {
-    std::vector<std::string> out(skillRows.size());
     const InventoryC* inv = bag();
-    if (!inv || out.empty()) return out;
-    for (std::size_t i = 0; i < out.size() && i < inv->skillListSlot.size(); ++i) {
-        const int row = inv->skillListSlot[i];
-        const Skil* k = inv->skillRow(row);
-        if (!k) {
-            out[i] = "Unknown skill";
-            continue;
-        }
-        std::string on;
-        for (std::size_t b = 0; b < inv->skill.size(); ++b)
-            if (inv->skill[b] == row) on = fmt::format("  on button {}", b + 1);
-        out[i] = fmt::format("{}  ({} mana){}", k->skillName, k->manaCost, on);
-    }
-    if (inv->skillListSlot.empty()) out[0] = "No skills learnt yet: find a skill scroll";
-    return out;
+    return rowTexts(skillRows.size(), inv ? &inv->skillListSlot : nullptr, "No skills learnt yet: find a skill scroll",
+                    [inv](std::size_t, int row) {
+                        const Skil* k = inv->skillRow(row);
+                        if (!k) return std::string("Unknown skill");
+                        std::string on;
+                        for (std::size_t b = 0; b < inv->skill.size(); ++b)
+                            if (inv->skill[b] == row) on = fmt::format("  on button {}", b + 1);
+                        return fmt::format("{}  ({} mana){}", k->skillName, k->manaCost, on);
+                    });
 }
 
 std::vector<std::string> InventoryWindowC::buttonTexts() const {
