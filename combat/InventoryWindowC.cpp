@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/kit/StatusC.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -186,7 +187,19 @@ void InventoryWindowC::refresh() {
     }
 }
 
-void InventoryWindowC::update() { refresh(); }
+void InventoryWindowC::update() {
+    // On a keyboard: B opens and closes the bag, 1 to 3 are the skill buttons (not while paused).
+    const Input* input = world().services().get<Input>();
+    if (input && world().time().timeScale > 0) {
+        if (input->getKeyDown(Key::B)) ToggleBag();
+        InventoryC* inv = bag();
+        const GameObject* fighter = inv ? inv->owner() : nullptr;
+        const Key keys[] = {Key::Num1, Key::Num2, Key::Num3};
+        for (int b = 0; b < 3 && fighter && fighter->activeInHierarchy(); ++b)
+            if (input->getKeyDown(keys[b])) inv->UseSkill(b);
+    }
+    refresh();
+}
 
 PW_REGISTER_COMPONENT(InventoryWindowC) {
     type.field("inventory", &InventoryWindowC::inventory)

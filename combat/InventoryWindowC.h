@@ -4,7 +4,7 @@
 // equipment with the equipped pieces marked (a tap equips), and the cash; the skill window lists
 // the learnt skills, each with a button per skill button to put it there. The rows are scene
 // objects with a label (the first Text in them) and a button bound to the inventory; rows without
-// anything to show are hidden.
+// anything to show are hidden. On a keyboard B opens the bag and 1 to 3 are the skill buttons.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"

@@ -9,6 +9,7 @@
 #include "combat/InventoryC.h"
 #include "combat/InventoryWindowC.h"
 #include "combat/ItemPickupC.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -301,6 +302,35 @@ TEST(Inventory, ASkillSitsOnOneButtonAndOnlyLearntSkillsGoOn) {
     EXPECT_EQ(b.inventory.skill, (std::vector<int>{-1, 0, -1}));
     EXPECT_EQ(b.status.mana, 40);
     EXPECT_TRUE(b.w.made.empty()) << "nothing was cast";
+}
+
+TEST(Inventory, KeysOpenTheBagAndTapTheSkillButtons) {
+    Bag b;
+    Input input(b.w.world);
+    b.w.world.services().provide(&input);
+    b.inventory.skillListSlot = {0};
+    b.inventory.skill = {-1, 0, -1};
+    GameObject& windowObject = b.w.world.createObject("BagWindow");
+    auto* window = b.w.world.createObject("Windows").addComponent<InventoryWindowC>();
+    window->window = &windowObject;
+    b.w.step(0.05f);
+    auto press = [&](Key key) {
+        input.queueKey(key, true);
+        b.w.step(CombatWorld::kFrame);
+        input.queueKey(key, false);
+        b.w.step(CombatWorld::kFrame);
+    };
+    press(Key::B);
+    EXPECT_TRUE(windowObject.activeSelf());
+    press(Key::B);
+    EXPECT_FALSE(windowObject.activeSelf());
+    press(Key::Num1);
+    press(Key::Num2);
+    const auto uses = b.w.ofType("skill_use");
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(uses[0]["why"], "empty");
+    EXPECT_EQ(uses[1]["result"], "cast") << "the bolt sits on the second button";
+    b.w.world.services().provide<Input>(nullptr);
 }
 
 } // namespace
