@@ -59,6 +59,15 @@ void Modes::playFreeMode() {
     loadNow(world(), scenes::kLoading);
 }
 
+void Modes::openTitle() {
+    if (Store* store = world().services().get<Store>()) {
+        store->setString(keys::Scene, "CutScene");
+        store->setInt(keys::FreeMode, 1);
+    }
+    leaving_ = true;
+    loadNow(world(), kTitleScene);
+}
+
 void Modes::showCnvFreeMode() { setActive(CnvFreeMode, true); }
 void Modes::hideCnvFreeMode() { setActive(CnvFreeMode, false); }
 
@@ -84,6 +93,7 @@ PW_REGISTER_COMPONENT(Modes) {
         .field("lockImage", &Modes::lockImage)
         .op("playCareerMode", &Modes::playCareerMode)
         .op("playFreeMode", &Modes::playFreeMode)
+        .op("openTitle", &Modes::openTitle)
         .op("showCnvFreeMode", &Modes::showCnvFreeMode)
         .op("hideCnvFreeMode", &Modes::hideCnvFreeMode)
         .op("hideLocker", &Modes::hideLocker)
