@@ -60,10 +60,7 @@ void Modes::playFreeMode() {
 }
 
 void Modes::openTitle() {
-    if (Store* store = world().services().get<Store>()) {
-        store->setString(keys::Scene, "CutScene");
-        store->setInt(keys::FreeMode, 1);
-    }
+    // The title menu stores the mode and the next scene once the player has chosen.
     leaving_ = true;
     loadNow(world(), kTitleScene);
 }

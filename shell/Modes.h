@@ -28,7 +28,7 @@ public:
 
     void playCareerMode();
     void playFreeMode();
-    /// Free mode through the adventure's title menu (new game or a saved slot).
+    /// Free mode through the adventure's title menu (a new game or a saved slot), which stores the mode.
     void openTitle();
     void showCnvFreeMode();
     void hideCnvFreeMode();

@@ -50,8 +50,8 @@ void SaveLoadC::build() {
     World& w = world();
     GameObject& root = saveui::canvas(w, "SaveCanvas", 40);
     canvas_ = root;
-    // Top left, under the status panel: clear of the HUD's buttons on the right and at the bottom.
-    saveui::button(w, "SaveButton", root.transform(), {.anchor = {0, 0}, .pivot = {0, 0}, .offset = {24, 150}, .size = {132, 60}},
+    // On the left, clear of the HUD's buttons on the right and at the bottom.
+    saveui::button(w, "SaveButton", root.transform(), {.anchor = {0, 0}, .pivot = {0, 0}, .offset = buttonOffset, .size = {140, 60}},
                    "SAVE", *this, "OpenMenu", Json::array(), {0.16f, 0.36f, 0.62f, 0.92f});
 
     GameObject& back = saveui::backdrop(w, "SavePanel", root.transform());
@@ -198,6 +198,7 @@ PW_REGISTER_COMPONENT(SaveLoadC) {
     type.field("player", &SaveLoadC::player)
         .field("autoLoad", &SaveLoadC::autoLoad)
         .field("saveSlot", &SaveLoadC::saveSlot)
+        .field("buttonOffset", &SaveLoadC::buttonOffset)
         .op("OpenMenu", &SaveLoadC::OpenMenu)
         .op("CloseMenu", &SaveLoadC::CloseMenu)
         .op("SaveSlot", &SaveLoadC::SaveSlot)

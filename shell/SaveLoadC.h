@@ -25,6 +25,9 @@ public:
     Ref<GameObject> player; ///< whose character is saved; the active "Player" with a StatusC when unset
     bool autoLoad = false;  ///< load the running slot on start even without the title's request
     int saveSlot = 0;       ///< the running slot, from "SaveSlot" on start
+    /// Where the HUD's SAVE button sits: reference pixels from the screen's top left to its top left
+    /// corner (each scene puts it clear of its own HUD).
+    Vec2 buttonOffset{24, 100};
 
     void start() override;
     void update() override;

@@ -6,6 +6,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/World.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Text.h"
 #include "shell/SaveSlots.h"
 #include "shell/SaveUi.h"
@@ -26,6 +27,9 @@ void TutorialScript::start() {
     // In the middle, above the controls at the bottom; the town goes on around it.
     GameObject& box = saveui::panel(w, "TutorialPanel", root.transform(), {.offset = {0, -40}, .size = {720, 250}},
                                     {0.1f, 0.14f, 0.22f, 0.94f});
+    // Only its buttons take taps: the box never stands between the player and the town's own
+    // popups and controls.
+    box.getComponent<Panel>()->raycastTarget = false;
     panel_ = box;
     saveui::label(w, "TutorialTitle", box.transform(), {.offset = {-150, -90}, .size = {380, 50}}, "How to play", 34,
                   UiTextAlign::MiddleLeft);
