@@ -329,6 +329,27 @@ GameObject* findPlayer(const World& world) {
 
 namespace {
 
+// Which numbers of the status component and the inventory a record keeps, both ways.
+template <class Owner, class T>
+struct Link {
+    T Owner::*live;
+    T CharacterRecord::*saved;
+};
+const Link<StatusC, int> kStatusLinks[] = {
+    {&StatusC::level, &CharacterRecord::level},   {&StatusC::atk, &CharacterRecord::atk},
+    {&StatusC::def, &CharacterRecord::def},       {&StatusC::matk, &CharacterRecord::matk},
+    {&StatusC::mdef, &CharacterRecord::mdef},     {&StatusC::exp, &CharacterRecord::exp},
+    {&StatusC::maxExp, &CharacterRecord::maxExp}, {&StatusC::maxHealth, &CharacterRecord::maxHp},
+    {&StatusC::maxMana, &CharacterRecord::maxMp}, {&StatusC::statusPoint, &CharacterRecord::statusPoint},
+};
+const Link<InventoryC, std::vector<int>> kInventoryLists[] = {
+    {&InventoryC::itemSlot, &CharacterRecord::items},
+    {&InventoryC::itemQuantity, &CharacterRecord::itemQty},
+    {&InventoryC::equipmentSlot, &CharacterRecord::equipment},
+    {&InventoryC::skill, &CharacterRecord::skills},
+    {&InventoryC::skillListSlot, &CharacterRecord::skillList},
+};
+
 InventoryC* inventoryOf(const World& world, GameObject& player) {
     if (auto* own = player.getComponent<InventoryC>()) return own;
     return world.findObjectOfType<InventoryC>();
@@ -341,29 +362,16 @@ CharacterRecord capture(const World& world, GameObject& player) {
     r.id = chosenCharacter();
     if (const auto* s = player.getComponent<StatusC>()) {
         r.name = s->characterName;
-        r.level = s->level;
-        r.atk = s->atk;
-        r.def = s->def;
-        r.matk = s->matk;
-        r.mdef = s->mdef;
-        r.exp = s->exp;
-        r.maxExp = s->maxExp;
-        r.maxHp = s->maxHealth;
+        for (const auto& link : kStatusLinks) r.*link.saved = s->*link.live;
         r.hp = std::clamp(s->health, 0, s->maxHealth);
-        r.maxMp = s->maxMana;
-        r.statusPoint = s->statusPoint;
     }
     if (const InventoryC* inv = inventoryOf(world, player)) {
         r.cash = inv->cash;
         r.weapon = inv->weaponEquip;
         r.armor = inv->armorEquip;
-        r.items = inv->itemSlot;
-        r.itemQty = inv->itemQuantity;
+        for (const auto& link : kInventoryLists) r.*link.saved = inv->*link.live;
         r.itemQty.resize(r.items.size(), 0);
-        r.equipment = inv->equipmentSlot;
-        r.skills = inv->skill;
         r.skills.resize(kSkillButtons, -1);
-        r.skillList = inv->skillListSlot;
     }
     if (const auto* free = world.findObjectOfType<FreeQuests>()) r.questProgress = free->FreeQuestVar;
     for (const CollectionQuest* q : world.findObjectsOfType<CollectionQuest>()) r.questSlots.push_back(q->counter);
@@ -378,27 +386,14 @@ CharacterRecord capture(const World& world, GameObject& player) {
 void apply(World& world, GameObject& player, const CharacterRecord& r, Restore how) {
     if (auto* s = player.getComponent<StatusC>()) {
         s->characterName = r.name;
-        s->level = r.level;
-        s->atk = r.atk;
-        s->def = r.def;
-        s->matk = r.matk;
-        s->mdef = r.mdef;
-        s->exp = r.exp;
-        s->maxExp = r.maxExp;
-        s->maxHealth = r.maxHp;
-        s->maxMana = r.maxMp;
-        s->statusPoint = r.statusPoint;
+        for (const auto& link : kStatusLinks) s->*link.live = r.*link.saved;
         s->health = how == Restore::AsSaved ? std::clamp(r.hp, 1, r.maxHp) : r.maxHp;
         s->mana = r.maxMp;
         s->dead = false;
     }
     if (InventoryC* inv = inventoryOf(world, player)) {
         inv->cash = r.cash;
-        inv->itemSlot = r.items;
-        inv->itemQuantity = r.itemQty;
-        inv->equipmentSlot = r.equipment;
-        inv->skill = r.skills;
-        inv->skillListSlot = r.skillList;
+        for (const auto& link : kInventoryLists) inv->*link.live = r.*link.saved;
         // Equipping gives the attack controller and the status the pieces' numbers again.
         for (int row : {r.weapon, r.armor})
             if (row >= 0) inv->EquipItem(row);

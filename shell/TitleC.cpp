@@ -23,21 +23,21 @@ void TitleC::start() {
     World& w = world();
     w.setTimeScale(1);
     GameObject& root = saveui::canvas(w, "TitleCanvas", 10);
-    saveui::label(w, "TitleHeading", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 80}, .size = {900, 90}},
+    saveui::label(w, "TitleHeading", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 110}, .size = {900, 90}},
                   "Pellworth Adventure", 64);
-    saveui::label(w, "TitleHint", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 150}, .size = {900, 44}},
+    saveui::label(w, "TitleHint", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 180}, .size = {900, 44}},
                   "Start a new game or continue a saved one.", 30);
-    saveui::button(w, "TitleNewGame", root.transform(), {.offset = {0, -150}, .size = {420, 90}}, "New Game", *this, "NewGame");
+    saveui::button(w, "TitleNewGame", root.transform(), {.offset = {0, -70}, .size = {420, 90}}, "New Game", *this, "NewGame");
     for (int s = 0; s < saves::kSlots; ++s) {
         GameObject& b = saveui::button(w, fmt::format("TitleSlot{}", s), root.transform(),
-                                       {.offset = {-360.0f + 360.0f * float(s), 20}, .size = {320, 130}}, "", *this, "LoadSlot",
+                                       {.offset = {-360.0f + 360.0f * float(s), 120}, .size = {320, 130}}, "", *this, "LoadSlot",
                                        Json::array({s}), {0.16f, 0.36f, 0.62f, 1});
         slotButtons_[std::size_t(s)] = &b;
         slotLabels_[std::size_t(s)] = saveui::caption(b);
         saveui::label(w, fmt::format("TitleSlot{}Number", s), b.transform(),
                       {.anchor = {0.5f, 0}, .pivot = {0.5f, 1}, .offset = {0, -4}, .size = {320, 36}}, fmt::format("Slot {}", s + 1), 26);
     }
-    message_ = &saveui::label(w, "TitleMessage", root.transform(), {.offset = {0, 150}, .size = {900, 44}}, "", 28);
+    message_ = &saveui::label(w, "TitleMessage", root.transform(), {.offset = {0, 240}, .size = {900, 44}}, "", 28);
     saveui::button(w, "TitleBack", root.transform(), {.anchor = {0, 0}, .pivot = {0, 0}, .offset = {24, 24}, .size = {160, 64}},
                    "Back", *this, "Back", Json::array(), {0.55f, 0.2f, 0.2f, 1});
     refresh();

@@ -23,22 +23,24 @@ void TutorialScript::start() {
         return;
     }
     World& w = world();
-    GameObject& root = saveui::canvas(w, "TutorialCanvas", 35);
-    // In the middle, above the controls at the bottom; the town goes on around it.
-    GameObject& box = saveui::panel(w, "TutorialPanel", root.transform(), {.offset = {0, -40}, .size = {720, 250}},
+    // Under the scene's own canvases: a popup of the town (the home popup) comes up over it.
+    GameObject& root = saveui::canvas(w, "TutorialCanvas", -1);
+    // High in the middle, over the street: clear of the status panel, the hints and the controls;
+    // the town goes on around it.
+    GameObject& box = saveui::panel(w, "TutorialPanel", root.transform(), {.offset = {-30, -172}, .size = {540, 196}},
                                     {0.1f, 0.14f, 0.22f, 0.94f});
     // Only its buttons take taps: the box never stands between the player and the town's own
     // popups and controls.
     box.getComponent<Panel>()->raycastTarget = false;
     panel_ = box;
-    saveui::label(w, "TutorialTitle", box.transform(), {.offset = {-150, -90}, .size = {380, 50}}, "How to play", 34,
+    saveui::label(w, "TutorialTitle", box.transform(), {.offset = {-110, -74}, .size = {300, 40}}, "How to play", 30,
                   UiTextAlign::MiddleLeft);
-    pageText_ = &saveui::label(w, "TutorialPage", box.transform(), {.offset = {240, -90}, .size = {180, 50}}, "", 26,
+    pageText_ = &saveui::label(w, "TutorialPage", box.transform(), {.offset = {190, -74}, .size = {120, 40}}, "", 24,
                                UiTextAlign::MiddleRight);
-    text_ = &saveui::label(w, "TutorialText", box.transform(), {.offset = {0, -10}, .size = {660, 110}}, "", 30);
-    saveui::button(w, "TutorialClose", box.transform(), {.offset = {-160, 85}, .size = {200, 64}}, "Close", *this, "Close",
+    text_ = &saveui::label(w, "TutorialText", box.transform(), {.offset = {0, -12}, .size = {500, 84}}, "", 25);
+    saveui::button(w, "TutorialClose", box.transform(), {.offset = {-120, 64}, .size = {180, 56}}, "Close", *this, "Close",
                    Json::array(), {0.4f, 0.25f, 0.25f, 1});
-    next_ = &saveui::button(w, "TutorialNext", box.transform(), {.offset = {160, 85}, .size = {200, 64}}, "Next", *this, "Next");
+    next_ = &saveui::button(w, "TutorialNext", box.transform(), {.offset = {120, 64}, .size = {180, 56}}, "Next", *this, "Next");
     page = 0;
     showPage();
 }
