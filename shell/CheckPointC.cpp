@@ -32,9 +32,8 @@ void CheckPointC::start() {
 }
 
 void CheckPointC::update() {
-    if (shownFor_ <= 0) return;
-    shownFor_ -= world().time().unscaledDeltaTime;
-    if (shownFor_ <= 0 && line_) line_->setActive(false);
+    GameObject* l = line_.get();
+    if (l && l->activeSelf() && world().time().unscaledTime >= lineUntil_) l->setActive(false);
 }
 
 void CheckPointC::onTriggerEnter(Component& other) {
@@ -57,7 +56,7 @@ bool CheckPointC::Reach(GameObject& player) {
     if (GameObject* l = line_.get()) {
         if (auto* t = l->getComponent<Text>()) t->setText(message);
         l->setActive(true);
-        shownFor_ = showSeconds;
+        lineUntil_ = world().time().unscaledTime + showSeconds;
     }
     world().events().emit("checkpoint", {{"name", gameObject().name()}, {"player", player.name()}, {"position", {at.x, at.y, at.z}}});
     return true;

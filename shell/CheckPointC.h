@@ -27,7 +27,8 @@ public:
 
 private:
     Ref<GameObject> line_;
-    float shownFor_ = 0;
+    /// When the line goes (unscaled seconds); one line for all the scene's checkpoints.
+    static inline double lineUntil_ = 0;
 };
 
 } // namespace pw

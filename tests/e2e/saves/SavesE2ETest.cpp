@@ -98,13 +98,14 @@ TEST_F(SavesE2E, ASaveInTheTownIsFoundAgainFromTheTitleMenuAfterARestart) {
     EXPECT_EQ(second.writes("Loadgame"), (std::vector<Json>{10, 0})) << "asked for by the title, done by the town";
 }
 
-TEST_F(SavesE2E, AKnockOutEndsOnTheGameOverScreenAndContinueRestoresTheCharacter) {
+TEST_F(SavesE2E, AKnockOutEndsOnTheGameOverScreenAndContinueRestoresTheCharacterAtTheCheckpoint) {
+    // A save, then up the pavement into its checkpoint, a knock-out, and Continue.
     RunResult r = play("--scene MainScene", R"({"frames": 3}
 {"call": "StatusC.gainEXP", "args": [250]}
 {"call": "SaveLoadC.SaveSlot", "args": [0]}
 {"inspect": "StatusC"}
-{"inspect": "Husband"}
-{"joystick": [0, 1], "hold": 1.0}
+{"joystick": [0, 1], "hold": 2.0}
+{"frames": 5}
 {"call": "StatusC.OnDamage", "args": [5000, 0]}
 {"frames": 30}
 {"click": "GameOverContinue"}
@@ -115,6 +116,10 @@ TEST_F(SavesE2E, AKnockOutEndsOnTheGameOverScreenAndContinueRestoresTheCharacter
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto checkpoints = r.eventsOf("checkpoint");
+    ASSERT_FALSE(checkpoints.empty()) << "he walked into the pavement's checkpoint";
+    EXPECT_EQ(checkpoints[0]["name"], "CheckpointPavement");
+    EXPECT_FALSE(r.eventsMatching({{"type", "sound"}, {"clip", "pickup"}}).empty()) << "the checkpoint chimes";
     ASSERT_EQ(r.eventsOf("player_death").size(), 1u);
     EXPECT_EQ(r.eventsOf("player_death")[0]["outcome"], "game_over");
     EXPECT_EQ(r.first({{"type", "game_over"}, {"step", "shown"}})["snapshot"], true);
@@ -126,9 +131,10 @@ TEST_F(SavesE2E, AKnockOutEndsOnTheGameOverScreenAndContinueRestoresTheCharacter
     EXPECT_EQ(after["maxHealth"], before["maxHealth"]);
     EXPECT_EQ(after["health"], after["maxHealth"]) << "back at full health";
     EXPECT_EQ(after["mana"], after["maxMana"]);
-    const Point saved = positionOf(r.values("Husband")[0]), restored = positionOf(r.values("Husband")[1]);
-    EXPECT_NEAR(restored.x, saved.x, 0.05f);
-    EXPECT_NEAR(restored.z, saved.z, 0.05f) << "at the last saved place";
+    const Point restored = positionOf(r.values("Husband")[0]);
+    const Json& spot = checkpoints.back()["position"];
+    EXPECT_NEAR(restored.x, spot[0].get<float>(), 0.05f);
+    EXPECT_NEAR(restored.z, spot[2].get<float>(), 0.05f) << "at the checkpoint, the last saved place";
 }
 
 /// One run of the game that saves over and over, killed once `killAfter` event lines have come
