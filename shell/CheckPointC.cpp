@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/kit/StatusC.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Text.h"
 #include "shell/SaveSlots.h"
 #include "shell/SaveUi.h"
@@ -24,11 +25,13 @@ void CheckPointC::start() {
         return;
     }
     GameObject& root = saveui::canvas(w, "CheckpointCanvas", 30);
-    Text& t = saveui::label(w, "CheckpointLine", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 210}, .size = {700, 56}}, "",
-                            36);
+    GameObject& line = saveui::panel(w, "CheckpointLine", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 210}, .size = {520, 60}},
+                                     {0.05f, 0.08f, 0.12f, 0.7f});
+    line.getComponent<Panel>()->raycastTarget = false;
+    Text& t = saveui::label(w, "CheckpointText", line.transform(), {.size = {500, 56}}, "", 36);
     t.color = {1, 0.92f, 0.4f, 1};
-    t.gameObject().setActive(false);
-    line_ = t.gameObject();
+    line.setActive(false);
+    line_ = line;
 }
 
 void CheckPointC::update() {
@@ -54,7 +57,8 @@ bool CheckPointC::Reach(GameObject& player) {
     saves::saveSnapshot(*store, player, record);
     if (!sound.empty()) pw::sound::playInterface(world(), sound, 0.8f);
     if (GameObject* l = line_.get()) {
-        if (auto* t = l->getComponent<Text>()) t->setText(message);
+        if (l->transform().childCount() > 0)
+            if (auto* t = l->transform().child(0).gameObject().getComponent<Text>()) t->setText(message);
         l->setActive(true);
         lineUntil_ = world().time().unscaledTime + showSeconds;
     }
