@@ -98,6 +98,33 @@ TEST_F(SavesE2E, ASaveInTheTownIsFoundAgainFromTheTitleMenuAfterARestart) {
     EXPECT_EQ(second.writes("Loadgame"), (std::vector<Json>{10, 0})) << "asked for by the title, done by the town";
 }
 
+TEST_F(SavesE2E, ASaveOnTheFightingGroundOpensThereWithItsWeaponInHand) {
+    RunResult first = play("--scene Level1", R"({"frames": 3}
+{"call": "StatusC.gainEXP", "args": [400]}
+{"call": "SaveLoadC.SaveSlot", "args": [0]}
+{"inspect": "StatusC"}
+{"quit": true}
+)");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.writes("SavedScene0"), std::vector<Json>{"Level1"});
+    EXPECT_EQ(first.writes("WeaEquip0"), std::vector<Json>{0}) << "the garden broom in hand";
+
+    RunResult second = play("--scene Title", R"({"until": {"type": "title", "step": "shown"}, "timeout": 2}
+{"click": "TitleSlot0"}
+{"until": {"type": "load", "slot": 0, "mode": "data"}, "timeout": 10}
+{"frames": 2}
+{"inspect": "StatusC"}
+{"quit": true}
+)");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.sceneNames(), ::testing::ElementsAre("Title", "Level1"));
+    EXPECT_EQ(second.values("StatusC")[0]["level"], first.values("StatusC")[0]["level"]);
+    // The load equips the saved weapon again (after the scene's own equip at its start).
+    const auto equips = second.eventsMatching({{"type", "equip"}, {"item", "Garden broom"}});
+    ASSERT_EQ(equips.size(), 2u);
+    EXPECT_GT(equips[1]["frame"].get<long>(), second.first({{"type", "scene"}, {"name", "Level1"}})["frame"].get<long>());
+}
+
 TEST_F(SavesE2E, AKnockOutEndsOnTheGameOverScreenAndContinueRestoresTheCharacterAtTheCheckpoint) {
     // A save, then up the pavement into its checkpoint, a knock-out, and Continue.
     RunResult r = play("--scene MainScene", R"({"frames": 3}
