@@ -49,8 +49,8 @@ void GameOverC::ShowGameOver() {
     shown_ = true;
     Store* store = world().services().get<Store>();
     const bool snapshot = store && saves::readSnapshot(*store).has_value();
-    if (text_)
-        text_->setText(snapshot ? "You were knocked out.\nContinue from your last save or checkpoint."
+    if (Text* t = text_.get())
+        t->setText(snapshot ? "You were knocked out.\nContinue from your last save or checkpoint."
                                 : "You were knocked out.\nContinue from the start of this place.");
     panel_->setActive(true);
     world().setTimeScale(0);

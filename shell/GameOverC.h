@@ -38,7 +38,7 @@ public:
 
 private:
     Ref<GameObject> panel_;
-    Text* text_ = nullptr;
+    Ref<Text> text_;
     bool shown_ = false;
     bool restoreNow_ = false;
 };

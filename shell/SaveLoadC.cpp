@@ -85,14 +85,14 @@ void SaveLoadC::refresh() {
         const std::string line = slot.record ? fmt::format("Slot {}: {}, level {}", s + 1, slot.record->name, slot.record->level)
                                  : slot.damaged() ? fmt::format("Slot {}: damaged, save over it", s + 1)
                                                   : fmt::format("Slot {}: - Empty Slot -", s + 1);
-        if (Text* t = slotTexts_[std::size_t(s)]) t->setText(line);
-        if (GameObject* load = loadButtons_[std::size_t(s)])
+        if (Text* t = slotTexts_[std::size_t(s)].get()) t->setText(line);
+        if (GameObject* load = loadButtons_[std::size_t(s)].get())
             if (auto* b = load->getComponent<Button>()) b->setInteractable(slot.record.has_value());
     }
 }
 
 void SaveLoadC::say(const std::string& line) {
-    if (message_) message_->setText(line);
+    if (Text* t = message_.get()) t->setText(line);
 }
 
 void SaveLoadC::OpenMenu() {

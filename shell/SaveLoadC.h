@@ -53,9 +53,9 @@ private:
     [[nodiscard]] GameObject* thePlayer() const;
 
     Ref<GameObject> canvas_, panel_;
-    Text* message_ = nullptr;
-    std::array<Text*, 3> slotTexts_{};
-    std::array<GameObject*, 3> loadButtons_{};
+    Ref<Text> message_;
+    std::array<Ref<Text>, 3> slotTexts_{};
+    std::array<Ref<GameObject>, 3> loadButtons_{};
     bool pendingLoad_ = false;
     bool paused_ = false;
 };

@@ -50,7 +50,7 @@ void TitleC::update() {
 std::array<std::string, 3> TitleC::slotTexts() const {
     std::array<std::string, 3> out;
     for (std::size_t s = 0; s < out.size(); ++s)
-        if (slotLabels_[s]) out[s] = slotLabels_[s]->text;
+        if (const Text* t = slotLabels_[s].get()) out[s] = t->text;
     return out;
 }
 
@@ -59,8 +59,8 @@ void TitleC::refresh() {
     Json slots = Json::array();
     for (int s = 0; s < saves::kSlots; ++s) {
         saves::SlotRead read = store ? saves::readSlotLogged(*store, s) : saves::SlotRead{};
-        if (Text* t = slotLabels_[std::size_t(s)]) t->setText(saves::slotLabel(read));
-        if (GameObject* b = slotButtons_[std::size_t(s)])
+        if (Text* t = slotLabels_[std::size_t(s)].get()) t->setText(saves::slotLabel(read));
+        if (GameObject* b = slotButtons_[std::size_t(s)].get())
             if (auto* button = b->getComponent<Button>()) button->setInteractable(read.record.has_value());
         slots.push_back(read.record ? "used" : read.damaged() ? "damaged" : "empty");
     }

@@ -8,6 +8,7 @@
 // TitleSlot<s>Label), TitleBack, TitleMessage.
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 #include <array>
 #include <string>
@@ -36,9 +37,9 @@ public:
 private:
     void refresh();
 
-    std::array<Text*, 3> slotLabels_{};
-    std::array<GameObject*, 3> slotButtons_{};
-    Text* message_ = nullptr;
+    std::array<Ref<Text>, 3> slotLabels_{};
+    std::array<Ref<GameObject>, 3> slotButtons_{};
+    Ref<Text> message_;
     bool leaving_ = false;
 };
 

@@ -47,10 +47,10 @@ void TutorialScript::start() {
 
 void TutorialScript::showPage() {
     const bool last = page + 1 >= int(pages.size());
-    if (text_) text_->setText(pages[std::size_t(page)]);
-    if (pageText_) pageText_->setText(fmt::format("{} / {}", page + 1, pages.size()));
-    if (next_)
-        if (Text* t = saveui::caption(*next_)) t->setText(last ? "Done" : "Next");
+    if (Text* t = text_.get()) t->setText(pages[std::size_t(page)]);
+    if (Text* t = pageText_.get()) t->setText(fmt::format("{} / {}", page + 1, pages.size()));
+    if (GameObject* next = next_.get())
+        if (Text* t = saveui::caption(*next)) t->setText(last ? "Done" : "Next");
     world().events().emit("tutorial", {{"step", "page"}, {"page", page}, {"pages", pages.size()}});
 }
 

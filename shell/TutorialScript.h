@@ -39,9 +39,9 @@ public:
 private:
     void showPage();
     Ref<GameObject> panel_;
-    Text* text_ = nullptr;
-    Text* pageText_ = nullptr;
-    GameObject* next_ = nullptr;
+    Ref<Text> text_;
+    Ref<Text> pageText_;
+    Ref<GameObject> next_;
 };
 
 } // namespace pw
