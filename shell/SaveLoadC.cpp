@@ -32,6 +32,8 @@ void SaveLoadC::start() {
 }
 
 void SaveLoadC::update() {
+    // The back key puts the panel away, as Close does.
+    if (panel_ && panel_->activeSelf() && services::backKeyHeld(world())) CloseMenu();
     if (!pendingLoad_) return;
     pendingLoad_ = false;
     LoadData(saveSlot);

@@ -153,6 +153,16 @@ TEST_F(Saves, TheSaveMenuWritesTheWholeCharacterInOneFrame) {
     world.createObject("Quests").addComponent<FreeQuests>()->FreeQuestVar = {0, 3, 0, 1};
     auto* menu = world.createObject("SaveSystem").addComponent<SaveLoadC>();
     frames(1);
+    // The panel pauses the game; the back key puts it away like Close.
+    menu->OpenMenu();
+    ASSERT_TRUE(world.find("SavePanel"));
+    EXPECT_EQ(world.timeScale(), 0);
+    input().queueKey(Key::Escape, true);
+    frames(1);
+    input().queueKey(Key::Escape, false);
+    frames(1);
+    EXPECT_FALSE(world.find("SavePanel")) << "closed";
+    EXPECT_EQ(world.timeScale(), 1);
     ASSERT_TRUE(store().commit());
     ASSERT_TRUE(menu->SaveSlot(2));
     // Everything of the save is waiting for this frame's one commit.
