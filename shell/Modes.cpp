@@ -59,6 +59,12 @@ void Modes::playFreeMode() {
     loadNow(world(), scenes::kLoading);
 }
 
+void Modes::openTitle() {
+    // The title menu stores the mode and the next scene once the player has chosen.
+    leaving_ = true;
+    loadNow(world(), kTitleScene);
+}
+
 void Modes::showCnvFreeMode() { setActive(CnvFreeMode, true); }
 void Modes::hideCnvFreeMode() { setActive(CnvFreeMode, false); }
 
@@ -84,6 +90,7 @@ PW_REGISTER_COMPONENT(Modes) {
         .field("lockImage", &Modes::lockImage)
         .op("playCareerMode", &Modes::playCareerMode)
         .op("playFreeMode", &Modes::playFreeMode)
+        .op("openTitle", &Modes::openTitle)
         .op("showCnvFreeMode", &Modes::showCnvFreeMode)
         .op("hideCnvFreeMode", &Modes::hideCnvFreeMode)
         .op("hideLocker", &Modes::hideLocker)

@@ -28,12 +28,16 @@ public:
 
     void playCareerMode();
     void playFreeMode();
+    /// Free mode through the adventure's title menu (a new game or a saved slot), which stores the mode.
+    void openTitle();
     void showCnvFreeMode();
     void hideCnvFreeMode();
     void hideLocker();
     void watchVideo();
     /// Back to the main menu (its button and the back key).
     void MainMenu();
+    /// The title menu's scene.
+    static constexpr const char* kTitleScene = "Title";
     /// The trailer button: the scripted walk, which comes back here when it ends.
     void playTrailer();
 

@@ -51,14 +51,18 @@ void StatusC::Death() {
     if (isPlayer) reportPlayerDeath();
 }
 
-GameObject* StatusC::findLevelDirector() const {
-    if (GameObject* director = levelManager.get()) return director;
-    // The level director is a game class: the kit finds it by its registered name.
-    const TypeInfo* type = TypeRegistry::find(kLevelDirectorType);
+GameObject* StatusC::findFirstOfType(const char* typeName) const {
+    // The level director and the game-over screen are game classes: the kit finds them by name.
+    const TypeInfo* type = TypeRegistry::find(typeName);
     if (!type) return nullptr;
     GameObject* found = nullptr;
     world().visit([&](GameObject& o) { return !(o.getComponent(*type) && (found = &o)); });
     return found;
+}
+
+GameObject* StatusC::findLevelDirector() const {
+    if (GameObject* director = levelManager.get()) return director;
+    return findFirstOfType(kLevelDirectorType);
 }
 
 void StatusC::reportPlayerDeath() {
@@ -67,6 +71,13 @@ void StatusC::reportPlayerDeath() {
         logInfo("StatusC on '{}': the player died, the mission is lost", self.name());
         world().events().emit("player_death", {{"object", self.name()}, {"outcome", "fail"}});
         director->sendMessage("TriggerFail");
+        return;
+    }
+    // Outside the missions a scene with a game-over screen shows it.
+    if (GameObject* screen = findFirstOfType(kGameOverType)) {
+        logInfo("StatusC on '{}': the player died, showing the game-over screen", self.name());
+        world().events().emit("player_death", {{"object", self.name()}, {"outcome", "game_over"}});
+        screen->sendMessage("ShowGameOver");
         return;
     }
     // No level director (a scene outside the missions): the scene starts over.

@@ -63,10 +63,12 @@ public:
     std::string OnMagicDamage(int amount, int element);
     /// Destroys the character and leaves its death body. The player's death is always reported: to
     /// the level director (`levelManager`, else the scene's component registered under
-    /// kLevelDirectorType) as "TriggerFail"; without a director the scene restarts. Either way a
-    /// `player_death` event says which.
+    /// kLevelDirectorType) as "TriggerFail"; without a director to the scene's game-over screen
+    /// (registered under kGameOverType) as "ShowGameOver"; without either the scene restarts.
+    /// Either way a `player_death` event says which.
     void Death();
     static constexpr const char* kLevelDirectorType = "LevelManager";
+    static constexpr const char* kGameOverType = "GameOverC";
     void gainEXP(int gain);
     /// The snapshot of this character, in the store's key names.
     [[nodiscard]] std::vector<SnapshotEntry> snapshot() const;
@@ -81,6 +83,7 @@ public:
 
 private:
     [[nodiscard]] GameObject* findLevelDirector() const;
+    [[nodiscard]] GameObject* findFirstOfType(const char* typeName) const;
     void reportPlayerDeath();
     std::string applyHit(int amount, int defenceValue, int element);
 };

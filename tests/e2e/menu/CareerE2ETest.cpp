@@ -94,6 +94,8 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {
         store->commit();
     }
     RunResult r = play(std::string(kToModeSelect) + R"({"click": "freeMode"}
+{"until": {"type": "scene", "name": "Title"}, "timeout": 3}
+{"click": "TitleNewGame"}
 {"until": {"type": "scene", "name": "Loading"}, "timeout": 3}
 {"until": {"type": "loading", "scene": "story"}, "timeout": 5}
 {"until": {"type": "scene", "name": "story"}, "timeout": 5}
@@ -102,7 +104,7 @@ TEST_F(CareerE2E, FreeModeOpenedByQuestsGoesToTheStoryAndOnToTheTown) {
 {"quit": true}
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Loading", "story", "Loading", "MainScene"));
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainMenu", "ModeSelect", "Title", "Loading", "story", "Loading", "MainScene"));
     EXPECT_THAT(r.writes("FreeModeLock"), ElementsAre("unlocked"));
     EXPECT_THAT(r.writes("FreeMode"), ElementsAre(1));
     EXPECT_THAT(r.writes("Scene"), ElementsAre("CutScene", "MainScene"));
