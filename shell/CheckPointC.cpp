@@ -19,16 +19,17 @@ namespace pw {
 
 void CheckPointC::start() {
     World& w = world();
-    // One line for all the scene's checkpoints, on a canvas the first one makes.
+    // One line for all the scene's checkpoints, on a canvas the first one makes; it sits low, above
+    // the bag's notices, so that it never covers the tutorial or the hint at the top.
     if (GameObject* root = w.find("CheckpointCanvas"); root && root->transform().childCount() > 0) {
         line_ = root->transform().child(0).gameObject();
         return;
     }
     GameObject& root = saveui::canvas(w, "CheckpointCanvas", 30);
-    GameObject& line = saveui::panel(w, "CheckpointLine", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 210}, .size = {520, 60}},
+    GameObject& line = saveui::panel(w, "CheckpointLine", root.transform(), {.anchor = {0.5f, 0}, .offset = {0, 520}, .size = {460, 60}},
                                      {0.05f, 0.08f, 0.12f, 0.7f});
     line.getComponent<Panel>()->raycastTarget = false;
-    Text& t = saveui::label(w, "CheckpointText", line.transform(), {.size = {500, 56}}, "", 36);
+    Text& t = saveui::label(w, "CheckpointText", line.transform(), {.size = {440, 56}}, "", 36);
     t.color = {1, 0.92f, 0.4f, 1};
     line.setActive(false);
     line_ = line;
