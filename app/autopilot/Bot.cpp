@@ -82,6 +82,14 @@ bool Autopilot::State::tapObject(GameObject& o) {
     return true;
 }
 
+bool Autopilot::State::tapNamed(const char* nameOrPath) {
+    if (now() < busyUntil || !ui()) return false;
+    std::string why;
+    if (!ui()->tapObject(nameOrPath, &why)) return false;
+    busyUntil = now() + kTapPause;
+    return true;
+}
+
 bool Autopilot::State::hold(int finger, GameObject& o) {
     auto it = holds.find(finger);
     if (it != holds.end() && it->second.get() == &o) return true;
@@ -145,12 +153,16 @@ int Autopilot::State::storedLevel() const {
 }
 
 GameObject* Autopilot::State::walker() const {
-    GameObject* stickObject = shown("Canvas/joystick");
-    if (!stickObject) return nullptr;
-    auto* js = stickObject->getComponent<Joystick>();
-    if (!js) return nullptr;
-    for (const JoystickTarget& t : js->targets)
-        if (t.axis == JoystickAxis::Vertical && t.target.get()) return t.target.get();
+    auto walked = [](Joystick* js) -> GameObject* {
+        if (!js) return nullptr;
+        for (const JoystickTarget& t : js->targets)
+            if (t.axis == JoystickAxis::Vertical && t.target.get()) return t.target.get();
+        return nullptr;
+    };
+    if (GameObject* stickObject = shown("Canvas/joystick")) return walked(stickObject->getComponent<Joystick>());
+    // Scenes with a joystick per character (the park's animals): the one on screen.
+    for (Joystick* js : world.findObjectsOfType<Joystick>())
+        if (GameObject* o = walked(js)) return o;
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // The autopilot's tuning: every number that says how the bot plays, in one place. Times are
 // unscaled game seconds, distances units on the ground plane, angles degrees.
 
+#include <cstddef>
+
 namespace pw::autopilot {
 
 // [SECTION] The game it plays
@@ -73,5 +75,20 @@ inline constexpr TherapyTuning kTherapy{};
 
 /// Pause after tapping a quiz option, for its feedback to show.
 inline constexpr double kQuizAnswerPause = 0.3;
+
+// [SECTION] The adventure
+
+/// A tap or a load whose stage has not ended is tried again after this long.
+inline constexpr double kAdventureRetry = 2.0;
+/// Events kept for the stages to look at (the oldest go first).
+inline constexpr std::size_t kAdventureEventsKept = 4096;
+
+struct FightTuning {
+    float reach = 1.9f;       ///< the target is this close: stop and hit
+    float faceWithin = 15;    ///< hits only while facing the target this closely
+    double press = 0.05;      ///< how long a tap of the attack button is held
+    double between = 0.25;    ///< pause between taps
+};
+inline constexpr FightTuning kFight{};
 
 } // namespace pw::autopilot

@@ -36,7 +36,7 @@ void DriveProgram::begin(int index) {
     Vec3 at = c->transform().position();
     if (index < 0) {
         if (wasFrozen) c->release();
-        logInfo("{}: drive done (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(), c->speed(), at.x, at.y,
+        logDebug("{}: drive done (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(), c->speed(), at.x, at.y,
                 at.z);
         return;
     }
@@ -47,7 +47,7 @@ void DriveProgram::begin(int index) {
     if (s.brake) c->brakeDown();
     if (s.left) c->leftDown();
     if (s.right) c->rightDown();
-    logInfo("{}: {} for {:.2f} s (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(),
+    logDebug("{}: {} for {:.2f} s (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(),
             s.label.empty() ? fmt::format("step {}", index) : s.label, s.seconds, c->speed(), at.x, at.y, at.z);
 }
 
