@@ -6,6 +6,7 @@
 #include "app/Autopilot.h"
 
 #include "app/autopilot/Bot.h"
+#include "platform/ads/AdService.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "util/SceneNames.h"
@@ -40,6 +41,7 @@ const std::map<int, std::vector<const char*>>& missionGoals() {
 
 void Autopilot::State::tick() {
     if (finished || failed) return;
+    if (adOnScreen()) return;
     if (familyDone) return playAdventure();
     const std::string& scene = world.activeScene().name;
     if (scene != lastScene) {
@@ -59,6 +61,16 @@ void Autopilot::State::tick() {
     }
     if (!finished && !failed && now() - lastProgress > settings.stallSeconds)
         fail(fmt::format("no progress for {:.0f} s of game time while waiting for {}", settings.stallSeconds, waitingFor));
+}
+
+/// A full-screen ad over the game (in a window): an interstitial is closed as soon as its close
+/// button shows; a rewarded video is watched to its end, for its reward. True while one is up.
+bool Autopilot::State::adOnScreen() {
+    AdService* ads = world.services().get<AdService>();
+    if (!ads || !ads->showing()) return false;
+    releaseAll();
+    if (tapNamed("AdClose")) progress("the game after the ad");
+    return true;
 }
 
 // [SECTION] Main menu and vehicle selection ----------------------------------------------------------

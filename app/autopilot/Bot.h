@@ -136,6 +136,7 @@ struct Autopilot::State {
     [[nodiscard]] Input* input() const;
 
     void tick();
+    bool adOnScreen();
 
     // Reporting (Bot.cpp).
     void progress(std::string what);
