@@ -125,14 +125,10 @@ const std::vector<Stage>& stages() {
         {"demo_level", "DemoMenu", Act::Click, "Play", nullptr, scene("DemoLevel"), 20, "the demo menu's play button to open the demo level"},
         {"demo_watch", "DemoLevel", Act::Watch, nullptr, nullptr, nullptr, 1, "the demo level"},
         {"traffic", nullptr, Act::Open, "TrafficLoop", nullptr, {{"type", "motor_start"}}, 20, "the loop's cars to set off"},
-        {"physics", nullptr, Act::Open, "PhysicsStack", nullptr, scene("PhysicsStack"), 10, "the physics stack"},
-        {"physics_watch", "PhysicsStack", Act::Watch, nullptr, nullptr, nullptr, 1, "the crates to fall"},
-        {"triggers", nullptr, Act::Open, "TriggerRoom", nullptr, scene("TriggerRoom"), 10, "the trigger room"},
-        {"triggers_watch", "TriggerRoom", Act::Watch, nullptr, nullptr, nullptr, 1, "the rollers to roll"},
-        {"car_road", nullptr, Act::Open, "CarRoad", nullptr, scene("CarRoad"), 10, "the car road"},
-        {"car_road_watch", "CarRoad", Act::Watch, nullptr, nullptr, nullptr, 1, "the car to drive"},
-        {"nav_room", nullptr, Act::Open, "NavRoom", nullptr, scene("NavRoom"), 10, "the navigation room"},
-        {"nav_room_watch", "NavRoom", Act::Watch, nullptr, nullptr, nullptr, 1, "the agents to walk"},
+        {"physics", nullptr, Act::Open, "PhysicsStack", nullptr, {{"type", "demo_rest"}}, 20, "the stack's crates and balls to come to rest"},
+        {"triggers", nullptr, Act::Open, "TriggerRoom", nullptr, {{"type", "demo_trigger"}, {"step", "enter"}}, 20, "a roller to roll into the trigger room's zone"},
+        {"car_road", nullptr, Act::Open, "CarRoad", nullptr, {{"type", "demo_drive"}, {"step", "done"}}, 30, "the car road's drive to its end"},
+        {"nav_room", nullptr, Act::Open, "NavRoom", nullptr, {{"type", "demo_waypoint"}}, 20, "an agent of the navigation room to reach a waypoint"},
         {"home", nullptr, Act::Relaunch, nullptr, nullptr, scene(kMenu), 10, "the main menu"},
     };
     return table;
@@ -300,7 +296,7 @@ void Autopilot::State::playAdventure() {
         finished = true;
         stage = "done";
         report({{"result", "success"}, {"level", storedLevel()}, {"stages", table.size()}},
-               fmt::format("the game is finished: the family missions and {} stages of the adventure", table.size()));
+               fmt::format("the game is finished: five missions done and the {} stages of the adventure", table.size()));
         world.app().quit();
         return;
     }

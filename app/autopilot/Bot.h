@@ -40,6 +40,10 @@ struct Route {
     std::vector<Vec3> path;
     std::size_t corner = 0;
     double replanAt = 0;
+    double stuckCheck = 0;   ///< when the walk last looked whether it moves (0: not walking)
+    Vec3 stuckFrom{0};       ///< where it stood then
+    double backUntil = 0;    ///< stepping back from an obstacle until then
+    float backTurn = 0;      ///< and turning this way meanwhile
 };
 
 /// One drive of the car toward a goal; replaced with the route.

@@ -67,8 +67,23 @@ void Autopilot::State::walkToPoint(Route& route, GameObject& player, Vec3 to, co
     float x = std::clamp(err / kWalk.turnFullStick, -1.0f, 1.0f);
     if (std::abs(x) < kWalk.minTurn && std::abs(err) > kWalk.turnDeadband) x = err > 0 ? kWalk.minTurn : -kWalk.minTurn;
     float y = std::abs(err) < kWalk.walkWithin ? 1.0f : 0.0f;
+    // Walking into something (a pet at his heels, a corner): a step back, turned aside, as a
+    // player would, then on again.
+    if (now() < route.backUntil) {
+        x = route.backTurn;
+        y = -1;
+    } else if (y > 0 && now() - route.stuckCheck > kWalk.stuckSeconds) {
+        if (route.stuckCheck > 0 && flatDistance(from, route.stuckFrom) < kWalk.stuckDistance) {
+            route.backUntil = now() + kWalk.backSeconds;
+            route.backTurn = err > 0 ? -1.0f : 1.0f;
+        }
+        route.stuckCheck = now();
+        route.stuckFrom = from;
+    } else if (y == 0) {
+        route.stuckCheck = 0; // turning on the spot is not being stuck
+    }
     setStick({x, y});
-    waitingFor = fmt::format("the player to reach {} ({:.0f} units away)", goalPath, flatDistance(from, to));
+    waitingFor = fmt::format("the player to reach {} ({:.1f} units away)", goalPath, flatDistance(from, to));
 }
 
 void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const std::string& goalPath) {

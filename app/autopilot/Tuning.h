@@ -37,6 +37,9 @@ struct WalkTuning {
     float minTurn = 0.15f;      ///< the smallest stick turn, so that small errors still close
     float turnDeadband = 2;     ///< heading error left alone
     float walkWithin = 30;      ///< walks only while facing the next corner this closely
+    double stuckSeconds = 1.5;  ///< walking this long ...
+    float stuckDistance = 0.3f; ///< ... and getting less far than this is being stuck
+    double backSeconds = 0.6;   ///< how long it steps back, turned aside
 };
 inline constexpr WalkTuning kWalk{};
 

@@ -10,12 +10,16 @@ namespace pw {
 
 void PhysicsEventLog::onTriggerEnter(Component& other) {
     ++entered;
-    if (triggers) logDebug("{}: {} entered", gameObject().name(), other.gameObject().name());
+    if (!triggers) return;
+    logDebug("{}: {} entered", gameObject().name(), other.gameObject().name());
+    world().events().emit("demo_trigger", {{"by", gameObject().name()}, {"other", other.gameObject().name()}, {"step", "enter"}});
 }
 
 void PhysicsEventLog::onTriggerExit(Component& other) {
     ++left;
-    if (triggers) logDebug("{}: {} left", gameObject().name(), other.gameObject().name());
+    if (!triggers) return;
+    logDebug("{}: {} left", gameObject().name(), other.gameObject().name());
+    world().events().emit("demo_trigger", {{"by", gameObject().name()}, {"other", other.gameObject().name()}, {"step", "leave"}});
 }
 
 void PhysicsEventLog::onCollisionEnter(const Collision& c) {
@@ -49,6 +53,7 @@ void RestWatcher::update() {
     if (stillFor_ >= holdTime) {
         atRest = true;
         logDebug("{}: {} bodies at rest after {:.2f} s", gameObject().name(), count, elapsed_);
+        world().events().emit("demo_rest", {{"by", gameObject().name()}, {"bodies", count}, {"seconds", elapsed_}});
     }
 }
 

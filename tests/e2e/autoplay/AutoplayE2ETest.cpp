@@ -174,7 +174,8 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
     std::vector<std::string> milestones{"ending", "adventure", "free_locked", "career", "yard", "map_locked", "map_video",
                                         "town_meat_3", "town_home", "town_night", "town_fight", "town_quest", "story",
                                         "town_gate", "combo", "dummy_down", "monster", "take_down", "park", "relaunch",
-                                        "free_play", "story_skip", "trailer", "demo_level", "traffic", "home"};
+                                        "free_play", "story_skip", "trailer", "demo_level", "traffic", "physics",
+                                        "triggers", "car_road", "nav_room", "home"};
     auto at = stages.begin();
     for (const std::string& m : milestones) {
         at = std::find(at, stages.end(), m);
@@ -220,6 +221,10 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
     EXPECT_FALSE(r.first({{"type", "animal_play"}}).is_null());
     EXPECT_FALSE(r.first({{"type", "storyboard_scene"}, {"scene", 1}}).is_null());
     EXPECT_FALSE(r.first({{"type", "motor_start"}, {"mode", "route"}}).is_null());
+    // The demo scenes did what each is there to show.
+    for (const Json& shown : {Json{{"type", "demo_rest"}}, Json{{"type", "demo_trigger"}, {"step", "enter"}},
+                              Json{{"type", "demo_drive"}, {"step", "done"}}, Json{{"type", "demo_waypoint"}}})
+        EXPECT_FALSE(r.first(shown).is_null()) << shown;
 }
 
 TEST_F(AutoplayE2E, AStageWithoutProgressEndsTheRunWithExit3) {
