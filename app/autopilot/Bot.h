@@ -68,6 +68,7 @@ struct Quiz {
     std::string question;
     int option = 0;
     bool answered = false;
+    int unheard = 0; ///< taps on this option that got no word back
 };
 
 /// One play of a mission, from its start (or restart) to its popup.

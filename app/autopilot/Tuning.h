@@ -78,6 +78,8 @@ inline constexpr TherapyTuning kTherapy{};
 
 /// Pause after tapping a quiz option, for its feedback to show.
 inline constexpr double kQuizAnswerPause = 0.3;
+/// Taps on one option that get no feedback before it is taken as a wrong answer.
+inline constexpr int kQuizUnheardTaps = 3;
 
 // [SECTION] The adventure
 
