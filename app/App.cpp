@@ -276,6 +276,7 @@ std::optional<int> App::start() {
     if (options_.autoplay) {
         AutopilotSettings autopilot;
         autopilot.printLines = options_.events != "-"; // its lines would break the JSON on stdout
+        autopilot.handsOffStage = options_.autoplayHandsOff;
         autopilot_ = std::make_unique<Autopilot>(world, autopilot);
     }
     if (int code = startScene(); code != kExitOk) return code;

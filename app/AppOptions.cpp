@@ -1,7 +1,13 @@
 #include "app/AppOptions.h"
 
+#include "app/Autopilot.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -36,6 +42,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     app.add_flag("--check-scenes", out.checkScenes,
                  "Load every scene of the build list and every template, list every problem (exit 1 if any)");
     app.add_flag("--autoplay", out.autoplay, "A bot plays the whole game from the first screen through the same input a player uses (exit 3 when a stage cannot be done)");
+    app.add_option("--autoplay-hands-off", out.autoplayHandsOff, "With --autoplay: the adventure stage in which the bot gives no input, to see how a stalled stage is reported");
     app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG (headless: drawn offscreen)");
     std::string logLevel;
     auto* levelOption = app.add_option("--log-level", logLevel,
@@ -56,6 +63,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, AppOptions& o
     if (out.autoplay && !out.script.empty()) {
         stdErr << "pellworth: --autoplay and --script both drive the input; use one of them\n";
         return kExitUsage;
+    }
+    if (!out.autoplayHandsOff.empty()) {
+        auto names = Autopilot::adventureStages();
+        if (!out.autoplay || std::find(names.begin(), names.end(), out.autoplayHandsOff) == names.end()) {
+            stdErr << fmt::format("pellworth: --autoplay-hands-off: '{}' is not a stage of the adventure (with --autoplay: {})\n",
+                                  out.autoplayHandsOff, fmt::join(names, ", "));
+            return kExitUsage;
+        }
     }
     // A directory opens as a stream that reads nothing: it would run as an empty script.
     std::error_code ec;

@@ -21,6 +21,7 @@ struct AppOptions {
     std::string events;         ///< file, or "-" for stdout; empty: none
     bool checkScenes = false;
     bool autoplay = false;
+    std::string autoplayHandsOff; ///< --autoplay-hands-off: a stage the bot leaves alone
     std::string screenshot;
     LogLevel logLevel = LogLevel::Info; ///< the lowest level shown on stderr (the events file has every line)
 };

@@ -1,10 +1,12 @@
 // The autopilot's frame: which screen is showing, the main menu, the vehicle selection, the
 // mission scene's popups and goals. Walking and driving are in autopilot/Drive.cpp, the
-// mini-games in autopilot/MiniGames.cpp, the numbers it plays by in autopilot/Tuning.h.
+// mini-games in autopilot/MiniGames.cpp, the adventure after the missions in
+// autopilot/Adventure.cpp, the numbers it plays by in autopilot/Tuning.h.
 
 #include "app/Autopilot.h"
 
 #include "app/autopilot/Bot.h"
+#include "platform/ads/AdService.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "util/SceneNames.h"
@@ -39,6 +41,8 @@ const std::map<int, std::vector<const char*>>& missionGoals() {
 
 void Autopilot::State::tick() {
     if (finished || failed) return;
+    if (adOnScreen()) return;
+    if (familyDone) return playAdventure();
     const std::string& scene = world.activeScene().name;
     if (scene != lastScene) {
         lastScene = scene;
@@ -57,6 +61,16 @@ void Autopilot::State::tick() {
     }
     if (!finished && !failed && now() - lastProgress > settings.stallSeconds)
         fail(fmt::format("no progress for {:.0f} s of game time while waiting for {}", settings.stallSeconds, waitingFor));
+}
+
+/// A full-screen ad over the game (in a window): an interstitial is closed as soon as its close
+/// button shows; a rewarded video is watched to its end, for its reward. True while one is up.
+bool Autopilot::State::adOnScreen() {
+    AdService* ads = world.services().get<AdService>();
+    if (!ads || !ads->showing()) return false;
+    releaseAll();
+    if (tapNamed("AdClose")) progress("the game after the ad");
+    return true;
 }
 
 // [SECTION] Main menu and vehicle selection ----------------------------------------------------------
@@ -90,7 +104,7 @@ void Autopilot::State::missionScene() {
         // Missions already done in the store before this run are not played again.
         const int from = firstMission == 0 ? kMissions + 1 : firstMission;
         bool all = std::all_of(succeeded.begin() + std::min(from, kMissions + 1), succeeded.end(), [](bool b) { return b; });
-        if (all) return finish();
+        if (all) return familyFinished();
         return fail(fmt::format("\"Level\" is {} but the success popups of missions {} were not seen", stored, [&] {
             std::string missing;
             for (int m = from; m <= kMissions; ++m)
@@ -225,13 +239,12 @@ void Autopilot::State::playMission() {
 
 // [SECTION] The end ----------------------------------------------------------------------------------
 
-void Autopilot::State::finish() {
-    finished = true;
+void Autopilot::State::familyFinished() {
+    familyDone = true;
     releaseAll();
-    stage = "done";
+    stage = "family";
     report({{"result", "success"}, {"level", storedLevel()}},
-           fmt::format("the game is finished: five missions done, \"Level\" = {}", storedLevel()));
-    world.app().quit();
+           fmt::format("the family missions are finished: five missions done, \"Level\" = {}", storedLevel()));
 }
 
 // [SECTION] Autopilot --------------------------------------------------------------------------------
@@ -242,6 +255,7 @@ Autopilot::Autopilot(World& world, AutopilotSettings settings) : state_(std::mak
     // A reload of the same scene (next mission, restart) shows only as its scene event.
     state_->listener = world.events().listen([this](const Json& e) {
         if (e.value("type", "") == "scene") state_->awaitingReload = false;
+        if (state_->familyDone) state_->adventureEvent(e);
     });
 }
 

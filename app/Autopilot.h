@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pw {
 
@@ -21,6 +22,9 @@ class World;
 struct AutopilotSettings {
     double stallSeconds = 120; ///< unscaled game seconds a stage may go without progress
     bool printLines = true;    ///< one plain line per screen and mission on stdout
+    /// The adventure stage in which the bot gives no input at all, as a player who put the phone
+    /// down (empty: none): that stage stalls and the run ends naming it.
+    std::string handsOffStage;
 };
 
 class Autopilot {
@@ -31,11 +35,15 @@ public:
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
 
-    /// The game has been played to its end: five successes and "Level" = 5.
+    /// The game has been played to its end: five successes, "Level" = 5, and every stage of the
+    /// adventure after them.
     [[nodiscard]] bool finished() const;
     /// A stage could not be done; failure() says which and why.
     [[nodiscard]] bool failed() const;
     [[nodiscard]] const std::string& failure() const;
+
+    /// The names of the adventure's stages, in the order they are played.
+    [[nodiscard]] static std::vector<std::string> adventureStages();
 
     struct State;
 

@@ -29,12 +29,14 @@ OUT = ROOT / "build" / "web-test"
 FILES = ["pellworth.html", "pellworth.js", "pellworth.wasm", "pellworth.data"]
 
 FINISHED = "the game is finished: five missions done"
+# The family missions end with their own line; the adventure follows.
+FAMILY_DONE = "the family missions are finished: five missions done"
 DONE = "pellworth: autoplay done"
 FOUND = "browser storage ready, stored progress found"
 # A console line as Chromium logs it to stderr: [..:INFO:CONSOLE:12] "text", source: url (12)
 # (older versions write CONSOLE(12)).
 CONSOLE = re.compile(r'^\[\d+:\d+:\d+/(\d\d)(\d\d)(\d\d\.\d+):(INFO|WARNING|ERROR|VERBOSE\d*):CONSOLE[:(]\d+\)?\] "(.*)", source: ')
-# The family missions: from the first mission's start to the autopilot's finishing line.
+# The family missions: from the first mission's start to the autopilot's line at their end.
 MISSIONS_FROM = "autopilot: mission 1 started"
 PAGE_ERROR = re.compile(r"^(error: |Uncaught|RuntimeError|Aborted|exception thrown)|pellworth: exit code [1-9]")
 
@@ -110,9 +112,9 @@ def errors(lines):
 
 
 def span(lines):
-    """Seconds from the first mission's start to the finishing line, or None."""
+    """Seconds from the first mission's start to the end of the family missions, or None."""
     start = next((w for _, t, w in lines if MISSIONS_FROM in t), None)
-    end = next((w for _, t, w in lines if FINISHED in t), None)
+    end = next((w for _, t, w in lines if FAMILY_DONE in t), None)
     return end - start if start is not None and end is not None else None
 
 

@@ -66,20 +66,30 @@ void Autopilot::State::enterStage(const std::string& name, const std::string& li
 
 // [SECTION] Input, as a player gives it --------------------------------------------------------------
 
-bool Autopilot::State::tapCalling(const char* op) {
-    if (now() < busyUntil || !ui()) return false;
+namespace {
+
+/// A tap through the UI, paced like a player's: none before `busyUntil`, and a pause after one.
+template <class Tap>
+bool pacedTap(Autopilot::State& st, Tap&& tap) {
+    if (st.now() < st.busyUntil || !st.ui()) return false;
     std::string why;
-    if (!ui()->tapButtonCalling(op, &why)) return false;
-    busyUntil = now() + kTapPause;
+    if (!tap(*st.ui(), &why)) return false;
+    st.busyUntil = st.now() + kTapPause;
     return true;
 }
 
+} // namespace
+
+bool Autopilot::State::tapCalling(const char* op) {
+    return pacedTap(*this, [&](Ui& ui, std::string* why) { return ui.tapButtonCalling(op, why); });
+}
+
 bool Autopilot::State::tapObject(GameObject& o) {
-    if (now() < busyUntil || !ui()) return false;
-    std::string why;
-    if (!ui()->tap(o, &why)) return false;
-    busyUntil = now() + kTapPause;
-    return true;
+    return pacedTap(*this, [&](Ui& ui, std::string* why) { return ui.tap(o, why); });
+}
+
+bool Autopilot::State::tapNamed(const char* nameOrPath) {
+    return pacedTap(*this, [&](Ui& ui, std::string* why) { return ui.tapObject(nameOrPath, why); });
 }
 
 bool Autopilot::State::hold(int finger, GameObject& o) {
@@ -145,12 +155,16 @@ int Autopilot::State::storedLevel() const {
 }
 
 GameObject* Autopilot::State::walker() const {
-    GameObject* stickObject = shown("Canvas/joystick");
-    if (!stickObject) return nullptr;
-    auto* js = stickObject->getComponent<Joystick>();
-    if (!js) return nullptr;
-    for (const JoystickTarget& t : js->targets)
-        if (t.axis == JoystickAxis::Vertical && t.target.get()) return t.target.get();
+    auto walked = [](Joystick* js) -> GameObject* {
+        if (!js) return nullptr;
+        for (const JoystickTarget& t : js->targets)
+            if (t.axis == JoystickAxis::Vertical && t.target.get()) return t.target.get();
+        return nullptr;
+    };
+    if (GameObject* stickObject = shown("Canvas/joystick")) return walked(stickObject->getComponent<Joystick>());
+    // Scenes with a joystick per character (the park's animals): the one on screen.
+    for (Joystick* js : world.findObjectsOfType<Joystick>())
+        if (GameObject* o = walked(js)) return o;
     return nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct Route {
     std::vector<Vec3> path;
     std::size_t corner = 0;
     double replanAt = 0;
+    double stuckCheck = 0;   ///< when the walk last looked whether it moves (0: not walking)
+    Vec3 stuckFrom{0};       ///< where it stood then
+    double backUntil = 0;    ///< stepping back from an obstacle until then
+    float backTurn = 0;      ///< and turning this way meanwhile
 };
 
 /// One drive of the car toward a goal; replaced with the route.
@@ -63,6 +68,7 @@ struct Quiz {
     std::string question;
     int option = 0;
     bool answered = false;
+    int unheard = 0; ///< taps on this option that got no word back
 };
 
 /// One play of a mission, from its start (or restart) to its popup.
@@ -81,6 +87,21 @@ struct Search {
     enum class Phase { NotYet, Tutorial, Searching, Done } phase = Phase::NotYet;
     int tries = 0;
     double start = 0; ///< when the current try began
+};
+
+/// The adventure after the family missions: a table of stages (Adventure.cpp), played one after
+/// another, each until its typed event shows.
+struct Adventure {
+    bool started = false;
+    std::size_t stage = 0;     ///< index into the stage table
+    double stageStart = 0;     ///< unscaled time the stage began
+    double actAt = 0;          ///< a one-off action (a tap, a load) is tried again from then
+    bool opened = false;       ///< the stage's scene load was asked for
+    std::deque<Json> events;   ///< events since the stage began, oldest first
+    Json last;                 ///< the event that ended the previous stage
+    Route route;               ///< the walk of the stage
+    double attackUntil = 0;    ///< the attack button is held until then
+    double nextAttack = 0;     ///< and pressed again from then
 };
 
 } // namespace autopilot
@@ -106,6 +127,8 @@ struct Autopilot::State {
 
     autopilot::MissionRun run; ///< the mission being played (its number is LevelState.CurrentLevel)
     autopilot::Search search;
+    bool familyDone = false;
+    autopilot::Adventure adventure;
 
     // Held touches: finger -> the object held.
     std::map<int, Ref<GameObject>> holds;
@@ -118,6 +141,7 @@ struct Autopilot::State {
     [[nodiscard]] Input* input() const;
 
     void tick();
+    bool adOnScreen();
 
     // Reporting (Bot.cpp).
     void progress(std::string what);
@@ -128,6 +152,8 @@ struct Autopilot::State {
     // Input, as a player gives it (Bot.cpp).
     bool tapCalling(const char* op);
     bool tapObject(GameObject& o);
+    /// Taps the UI object of that name or path when it is on screen.
+    bool tapNamed(const char* nameOrPath);
     /// Puts finger `finger` down on `o` (kept down until release); false when it cannot be held.
     bool hold(int finger, GameObject& o);
     void release(int finger);
@@ -139,7 +165,8 @@ struct Autopilot::State {
     [[nodiscard]] static std::string textOf(GameObject* o);
     [[nodiscard]] int currentLevel() const;
     [[nodiscard]] int storedLevel() const;
-    /// The object the joystick walks (its forward axis target), or null.
+    /// The object the joystick walks (its forward axis target), or null; the first active
+    /// joystick of the scene when `Canvas/joystick` is not there.
     [[nodiscard]] GameObject* walker() const;
 
     // Screens and the mission scene (Autopilot.cpp).
@@ -148,13 +175,18 @@ struct Autopilot::State {
     void missionScene();
     bool popups();
     void playMission();
-    void finish();
+    void familyFinished();
+
+    // The adventure (Adventure.cpp).
+    void playAdventure();
+    void adventureEvent(const Json& e);
 
     // Walking and driving (Drive.cpp).
     void walkTo(GameObject& player, GameObject& goalObject, const std::string& goalPath);
     void driveTo(GameObject& car, GameObject& goalObject, const std::string& goalPath);
-    void followPath(Vec3 from, Vec3 to);
-    [[nodiscard]] Vec3 nextCorner(Vec3 from, float reach);
+    void walkToPoint(autopilot::Route& route, GameObject& player, Vec3 to, const std::string& goalName);
+    void followPath(autopilot::Route& route, Vec3 from, Vec3 to);
+    [[nodiscard]] static Vec3 nextCorner(autopilot::Route& route, Vec3 from, float reach);
 
     // Mini-games (MiniGames.cpp).
     bool searchTask();

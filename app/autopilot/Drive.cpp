@@ -30,8 +30,7 @@ float autopilot::headingError(Vec3 forward, Vec3 toward) {
 
 float autopilot::flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
-void Autopilot::State::followPath(Vec3 from, Vec3 to) {
-    Route& route = run.route;
+void Autopilot::State::followPath(Route& route, Vec3 from, Vec3 to) {
     if (now() < route.replanAt && !route.path.empty()) return;
     route.replanAt = now() + kReplanSeconds;
     NavMesh* nav = world.services().get<NavMesh>();
@@ -50,24 +49,41 @@ void Autopilot::State::followPath(Vec3 from, Vec3 to) {
     route.corner = 1;
 }
 
-Vec3 Autopilot::State::nextCorner(Vec3 from, float reach) {
-    Route& route = run.route;
+Vec3 Autopilot::State::nextCorner(Route& route, Vec3 from, float reach) {
     while (route.corner + 1 < route.path.size() && flatDistance(from, route.path[route.corner]) < reach) ++route.corner;
     return route.path[std::min(route.corner, route.path.size() - 1)];
 }
 
 void Autopilot::State::walkTo(GameObject& player, GameObject& goalObject, const std::string& goalPath) {
+    walkToPoint(run.route, player, goalObject.transform().position(), goalPath);
+}
+
+void Autopilot::State::walkToPoint(Route& route, GameObject& player, Vec3 to, const std::string& goalPath) {
     Vec3 from = player.transform().position();
-    Vec3 to = goalObject.transform().position();
-    followPath(from, to);
-    Vec3 aim = nextCorner(from, kWalk.cornerReach);
+    followPath(route, from, to);
+    Vec3 aim = nextCorner(route, from, kWalk.cornerReach);
     float err = headingError(player.transform().forward(), aim - from);
     // Turn with the stick's x; walk only while roughly facing the next corner.
     float x = std::clamp(err / kWalk.turnFullStick, -1.0f, 1.0f);
     if (std::abs(x) < kWalk.minTurn && std::abs(err) > kWalk.turnDeadband) x = err > 0 ? kWalk.minTurn : -kWalk.minTurn;
     float y = std::abs(err) < kWalk.walkWithin ? 1.0f : 0.0f;
+    // Walking into something (a pet at his heels, a corner): a step back, turned aside, as a
+    // player would, then on again.
+    if (now() < route.backUntil) {
+        x = route.backTurn;
+        y = -1;
+    } else if (y > 0 && now() - route.stuckCheck > kWalk.stuckSeconds) {
+        if (route.stuckCheck > 0 && flatDistance(from, route.stuckFrom) < kWalk.stuckDistance) {
+            route.backUntil = now() + kWalk.backSeconds;
+            route.backTurn = err > 0 ? -1.0f : 1.0f;
+        }
+        route.stuckCheck = now();
+        route.stuckFrom = from;
+    } else if (y == 0) {
+        route.stuckCheck = 0; // turning on the spot is not being stuck
+    }
     setStick({x, y});
-    waitingFor = fmt::format("the player to reach {} ({:.0f} units away)", goalPath, flatDistance(from, to));
+    waitingFor = fmt::format("the player to reach {} ({:.1f} units away)", goalPath, flatDistance(from, to));
 }
 
 void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const std::string& goalPath) {
@@ -78,8 +94,8 @@ void Autopilot::State::driveTo(GameObject& car, GameObject& goalObject, const st
     if (drive.lastCarPos && dt > 0) drive.carSpeed = glm::dot(pos - *drive.lastCarPos, fwd) / dt;
     drive.lastCarPos = pos;
     Vec3 to = goalObject.transform().position();
-    followPath(pos, to);
-    Vec3 aim = nextCorner(pos, kDrive.cornerReach);
+    followPath(run.route, pos, to);
+    Vec3 aim = nextCorner(run.route, pos, kDrive.cornerReach);
     float err = headingError(fwd, aim - pos);
     float distance = flatDistance(pos, to);
     waitingFor = fmt::format("the car to reach {} ({:.0f} units away)", goalPath, distance);

@@ -163,9 +163,15 @@ void Autopilot::State::quiz(GameObject& panel) {
     if (now() < busyUntil) return;
     std::string feedback = textOf(shown("Canvas/QuizPanel/Feedback"));
     if (q.answered) {
-        // A wrong answer says so; a right one moves on to the next question by itself.
-        if (feedback.find("incorrect") != std::string::npos || feedback.empty() || feedback == " ") {
-            if (feedback.find("Correct") == std::string::npos) ++q.option;
+        // A wrong answer says so; a right one moves on to the next question by itself. No word
+        // at all is a tap that did not land (a slow frame after the scene loads): the same
+        // option again, a few times, before it counts as wrong.
+        const bool silent = feedback.empty() || feedback == " ";
+        if (feedback.find("incorrect") != std::string::npos || silent) {
+            if (!silent || ++q.unheard > kQuizUnheardTaps) {
+                ++q.option;
+                q.unheard = 0;
+            }
             q.answered = false;
         } else {
             return;

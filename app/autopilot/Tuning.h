@@ -2,6 +2,8 @@
 // The autopilot's tuning: every number that says how the bot plays, in one place. Times are
 // unscaled game seconds, distances units on the ground plane, angles degrees.
 
+#include <cstddef>
+
 namespace pw::autopilot {
 
 // [SECTION] The game it plays
@@ -35,6 +37,9 @@ struct WalkTuning {
     float minTurn = 0.15f;      ///< the smallest stick turn, so that small errors still close
     float turnDeadband = 2;     ///< heading error left alone
     float walkWithin = 30;      ///< walks only while facing the next corner this closely
+    double stuckSeconds = 1.5;  ///< walking this long ...
+    float stuckDistance = 0.3f; ///< ... and getting less far than this is being stuck
+    double backSeconds = 0.6;   ///< how long it steps back, turned aside
 };
 inline constexpr WalkTuning kWalk{};
 
@@ -73,5 +78,22 @@ inline constexpr TherapyTuning kTherapy{};
 
 /// Pause after tapping a quiz option, for its feedback to show.
 inline constexpr double kQuizAnswerPause = 0.3;
+/// Taps on one option that get no feedback before it is taken as a wrong answer.
+inline constexpr int kQuizUnheardTaps = 3;
+
+// [SECTION] The adventure
+
+/// A tap or a load whose stage has not ended is tried again after this long.
+inline constexpr double kAdventureRetry = 2.0;
+/// Events kept for the stages to look at (the oldest go first).
+inline constexpr std::size_t kAdventureEventsKept = 4096;
+
+struct FightTuning {
+    float reach = 1.9f;       ///< the target is this close: stop and hit
+    float faceWithin = 15;    ///< hits only while facing the target this closely
+    double press = 0.05;      ///< how long a tap of the attack button is held
+    double between = 0.25;    ///< pause between taps
+};
+inline constexpr FightTuning kFight{};
 
 } // namespace pw::autopilot

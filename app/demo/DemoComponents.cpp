@@ -38,7 +38,9 @@ Sequence DemoLoader::watch() {
     }
     progress = op->progress();
     done = op->succeeded();
-    logInfo("DemoLoader: {} {}", scene, done ? "loaded" : "failed");
+    // A load done is routine; one that failed is a problem in the demo's data.
+    if (done) logDebug("DemoLoader: {} loaded", scene);
+    else logWarning("DemoLoader: {} failed", scene);
 }
 
 void DemoLoader::home() {

@@ -36,8 +36,9 @@ void DriveProgram::begin(int index) {
     Vec3 at = c->transform().position();
     if (index < 0) {
         if (wasFrozen) c->release();
-        logInfo("{}: drive done (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(), c->speed(), at.x, at.y,
+        logDebug("{}: drive done (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(), c->speed(), at.x, at.y,
                 at.z);
+        world().events().emit("demo_drive", {{"car", c->gameObject().name()}, {"step", "done"}, {"speed", c->speed()}});
         return;
     }
     const DriveStep& s = steps[std::size_t(index)];
@@ -47,8 +48,10 @@ void DriveProgram::begin(int index) {
     if (s.brake) c->brakeDown();
     if (s.left) c->leftDown();
     if (s.right) c->rightDown();
-    logInfo("{}: {} for {:.2f} s (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(),
-            s.label.empty() ? fmt::format("step {}", index) : s.label, s.seconds, c->speed(), at.x, at.y, at.z);
+    const std::string label = s.label.empty() ? fmt::format("step {}", index) : s.label;
+    logDebug("{}: {} for {:.2f} s (speed {:.1f} units/s at {:.1f}, {:.1f}, {:.1f})", c->gameObject().name(), label, s.seconds,
+             c->speed(), at.x, at.y, at.z);
+    world().events().emit("demo_drive", {{"car", c->gameObject().name()}, {"step", label}, {"speed", c->speed()}});
 }
 
 void DriveProgram::update() {

@@ -41,7 +41,8 @@ void NavWaypoints::update() {
     if (left > std::max(arriveDistance, agent_->stoppingDistance)) return;
     ++arrivals;
     Vec3 at = transform().position();
-    logInfo("{}: reached waypoint {} of {} at ({:.1f}, {:.1f})", gameObject().name(), current + 1, points.size(), at.x, at.z);
+    logDebug("{}: reached waypoint {} of {} at ({:.1f}, {:.1f})", gameObject().name(), current + 1, points.size(), at.x, at.z);
+    world().events().emit("demo_waypoint", {{"agent", gameObject().name()}, {"point", current + 1}, {"of", points.size()}});
     int next = current + 1;
     if (next >= int(points.size())) next = loop ? 0 : -1;
     if (next < 0) {

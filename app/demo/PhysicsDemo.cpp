@@ -10,17 +10,21 @@ namespace pw {
 
 void PhysicsEventLog::onTriggerEnter(Component& other) {
     ++entered;
-    if (triggers) logInfo("{}: {} entered", gameObject().name(), other.gameObject().name());
+    if (!triggers) return;
+    logDebug("{}: {} entered", gameObject().name(), other.gameObject().name());
+    world().events().emit("demo_trigger", {{"by", gameObject().name()}, {"other", other.gameObject().name()}, {"step", "enter"}});
 }
 
 void PhysicsEventLog::onTriggerExit(Component& other) {
     ++left;
-    if (triggers) logInfo("{}: {} left", gameObject().name(), other.gameObject().name());
+    if (!triggers) return;
+    logDebug("{}: {} left", gameObject().name(), other.gameObject().name());
+    world().events().emit("demo_trigger", {{"by", gameObject().name()}, {"other", other.gameObject().name()}, {"step", "leave"}});
 }
 
 void PhysicsEventLog::onCollisionEnter(const Collision& c) {
     if (collisions && c.other)
-        logInfo("{}: hit {} at ({:.2f}, {:.2f}, {:.2f}), {:.2f} units/s", gameObject().name(), c.other->name(), c.point.x,
+        logDebug("{}: hit {} at ({:.2f}, {:.2f}, {:.2f}), {:.2f} units/s", gameObject().name(), c.other->name(), c.point.x,
                 c.point.y, c.point.z, glm::length(c.relativeVelocity));
 }
 
@@ -48,7 +52,8 @@ void RestWatcher::update() {
     stillFor_ = still && count > 0 ? stillFor_ + dt : 0;
     if (stillFor_ >= holdTime) {
         atRest = true;
-        logInfo("{}: {} bodies at rest after {:.2f} s", gameObject().name(), count, elapsed_);
+        logDebug("{}: {} bodies at rest after {:.2f} s", gameObject().name(), count, elapsed_);
+        world().events().emit("demo_rest", {{"by", gameObject().name()}, {"bodies", count}, {"seconds", elapsed_}});
     }
 }
 
