@@ -23,6 +23,7 @@ build is there).
 """
 
 import argparse
+import base64
 import collections
 import gzip
 import http.server
@@ -172,6 +173,10 @@ def frames(page, n):
                   "requestAnimationFrame(f); })(); })" % n, timeout=60)
 
 
+def shot(page, name):
+    (OUT / name).write_bytes(base64.b64decode(page.send("Page.captureScreenshot", {"format": "png"})["data"]))
+
+
 def moved(before, after):
     return sum((a - b) ** 2 for a, b in zip(before, after)) ** 0.5
 
@@ -212,9 +217,15 @@ PROFILE_GROUPS = [
 
 # [SECTION] the runs ----------------------------------------------------------------------------
 
+def desktop(page):
+    """A 1280 x 720 page, the game's reference screen (a headless window's page is shorter)."""
+    page.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
+
+
 def autoplay_run(base, profile, timeout, cpu_profile):
     with Chromium(profile) as browser:
         page = browser.page()
+        desktop(page)
         if cpu_profile:
             page.send("Profiler.enable")
             page.send("Profiler.setSamplingInterval", {"interval": 200})
@@ -283,6 +294,7 @@ def input_menu_run(base, failures):
     # A browser's usual rule: no sound before the player's first gesture.
     with tempfile.TemporaryDirectory() as profile, Chromium(profile, flags=["--autoplay-policy=document-user-activation-required"]) as browser:
         page = browser.page()
+        desktop(page)
         page.navigate(base + "?events")
         ev = Events(page)
         if not check(failures, ev.wait(60, type="panel", name="consentPanel", active=True) is not None,
@@ -323,6 +335,7 @@ def input_play_run(base, failures):
     second one presses the attack button, and both count."""
     with tempfile.TemporaryDirectory() as profile, Chromium(profile) as browser:
         page = browser.page()
+        desktop(page)
         page.navigate(base + "?events&scene=Level1")
         ev = Events(page)
         spawn = ev.wait(60, type="player_spawn")
@@ -373,6 +386,7 @@ def phone_run(base, failures):
         if not check(failures, page.wait_console(FIRST_FRAME, 60) is not None, "phone: no first frame"):
             return
         check(failures, page.evaluate(turn) is True, "phone: held upright, the page does not ask to turn it")
+        shot(page, "phone-upright.png")
         page.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 2,
                                                          "mobile": True, "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
         frames(page, 3)
@@ -386,6 +400,8 @@ def phone_run(base, failures):
             if full:
                 break
         check(failures, full, "phone: the first tap did not go full screen")
+        frames(page, 5)
+        shot(page, "phone-sideways.png")
         page.drain(0.2)
         save_log("phone.log", page.lines)
         failures += [f"phone: error line: {t}" for t in errors(page.lines)]
