@@ -274,6 +274,7 @@ IDBFactory.prototype.open = function () {
 def storage_run(base, failures):
     with tempfile.TemporaryDirectory() as profile, Chromium(profile) as browser:
         page = browser.page()
+        desktop(page)
         page.add_script(BLOCK_STORAGE)
         page.navigate(base)
         said = page.wait_console(NO_STORAGE, 60)
@@ -283,6 +284,7 @@ def storage_run(base, failures):
                               "return getComputedStyle(n).display !== 'none' ? n.textContent : ''; })()")
         check(failures, "progress" in shown,
               f"blocked storage: the page shows no notice (shown: {shown!r})")
+        shot(page, "storage-blocked.png")
         page.drain(0.2)
         save_log("storage.log", page.lines)
         return shown

@@ -80,6 +80,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Blocked site data, a private window that keeps none, an old browser: the game still plays,
   // and the player knows at once that this session's progress will not be there next time.
   function noStorage(why) {
+    why = String(why).replace(/\.$/, '');
     notice('This browser does not let Pellworth keep your progress (' + why + '). ' +
            'You can play, but your progress is lost when the page closes.');
     console.warn('pellworth: no browser storage: ' + why);
