@@ -47,6 +47,9 @@ public:
     [[nodiscard]] int finish(int code);
     /// Whether frames advance by a fixed step (headless runs), so a host may run several at once.
     [[nodiscard]] bool fixedStep() const;
+    /// The world of a started run (null before start() and after finish()), for a host's own
+    /// look at the game: the browser page asks it for the stored progress and for where a button is.
+    [[nodiscard]] World* world() const { return world_.get(); }
 
     /// The scenes directory: --scenes-dir, else $PELLWORTH_SCENES, else scenes/ beside the
     /// executable, else the source tree's.

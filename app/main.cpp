@@ -13,8 +13,15 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "platform/core/World.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Ui.h"
+
+#include <fmt/format.h>
+
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -43,6 +50,50 @@ void browserFrame() {
 }
 
 } // namespace
+
+// The page's look at the running game (app/web/page.js): the stored progress and where a button
+// is, so that the browser test checks what the player would see and taps where a finger would.
+extern "C" {
+
+/// The stored integer under `key`, or -1 when the store has no such key (or no game runs).
+EMSCRIPTEN_KEEPALIVE int pellworth_stored_int(const char* key) {
+    pw::World* world = g_app ? g_app->world() : nullptr;
+    pw::Store* store = world ? world->services().get<pw::Store>() : nullptr;
+    return store && store->hasKey(key) ? store->getInt(key) : -1;
+}
+
+/// "x y" of the point a finger must press on the UI object of that name or path, in the canvas's
+/// drawing pixels; otherwise the reason it cannot be pressed now.
+EMSCRIPTEN_KEEPALIVE const char* pellworth_tap_point(const char* nameOrPath) {
+    static std::string answer;
+    pw::World* world = g_app ? g_app->world() : nullptr;
+    pw::Ui* ui = world ? world->services().get<pw::Ui>() : nullptr;
+    pw::GameObject* object = ui ? world->find(nameOrPath) : nullptr;
+    if (!object) {
+        answer = fmt::format("no active object {}", nameOrPath);
+        return answer.c_str();
+    }
+    std::string why;
+    if (auto p = ui->tapPoint(*object, &why)) answer = fmt::format("{} {}", p->x, p->y);
+    else answer = why;
+    return answer.c_str();
+}
+
+/// "x y z" of the object of that name or path in the world, or the reason there is none.
+EMSCRIPTEN_KEEPALIVE const char* pellworth_position(const char* nameOrPath) {
+    static std::string answer;
+    pw::World* world = g_app ? g_app->world() : nullptr;
+    pw::GameObject* object = world ? world->find(nameOrPath) : nullptr;
+    if (!object) {
+        answer = fmt::format("no active object {}", nameOrPath);
+        return answer.c_str();
+    }
+    const pw::Vec3 p = object->transform().position();
+    answer = fmt::format("{} {} {}", p.x, p.y, p.z);
+    return answer.c_str();
+}
+
+} // extern "C"
 #endif
 
 int main(int argc, char** argv) {

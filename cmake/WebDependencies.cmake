@@ -46,7 +46,9 @@ foreach(lib Recast Detour DetourCrowd DetourTileCache)
   file(GLOB sources CONFIGURE_DEPENDS "${recast}/${lib}/Source/*.cpp")
   add_library(Recast_${lib} STATIC ${sources})
   target_include_directories(Recast_${lib} SYSTEM PUBLIC "${recast}/${lib}/Include")
-  target_compile_options(Recast_${lib} PRIVATE -Os -w)
+  # Speed over size: a scene's navmesh bakes while it loads (at -Os the bake took a seventh of the
+  # autopilot's whole run in the browser).
+  target_compile_options(Recast_${lib} PRIVATE -O3 -w)
   add_library(Recast::${lib} ALIAS Recast_${lib})
 endforeach()
 target_link_libraries(Recast_DetourCrowd PUBLIC Recast_Detour)

@@ -84,6 +84,10 @@ srcdir() { ls -d "$src/$1"-*/ | head -1; }
 
 # [SECTION] the libraries --------------------------------------------------------------------------
 webflags="-Os -fwasm-exceptions"
+# Bullet is the one library whose speed shows: the missions drive its cars and characters every
+# frame. At -Os its small vector helpers stay calls; -O3 inlines them (the physics take a third of
+# the time they took, for a few hundred KB).
+physicsflags="-O3 -fwasm-exceptions"
 
 build_sdl() {
   [ -e "$prefix/lib/libSDL2.a" ] && return
@@ -97,11 +101,14 @@ build_sdl() {
 }
 
 build_bullet() {
-  [ -e "$prefix/include/bullet/btBulletDynamicsCommon.h" ] && return
-  say "building Bullet (LinearMath, BulletCollision, BulletDynamics)"
+  # Built again when its flags changed (a folder from an older run of this script).
+  [ -e "$prefix/include/bullet/btBulletDynamicsCommon.h" ] && [ "$(cat "$prefix/lib/.bullet-flags" 2>/dev/null)" = "$physicsflags" ] && return
+  say "building Bullet (LinearMath, BulletCollision, BulletDynamics) with $physicsflags"
   local s; s=$(srcdir bullet)
-  emcmake cmake -S "$s" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_CXX_FLAGS="$webflags" -DCMAKE_C_FLAGS="$webflags" \
+  rm -rf "$deps/build/bullet"
+  emcmake cmake -S "$s" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$physicsflags" -DCMAKE_C_FLAGS="$physicsflags" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-DNDEBUG" \
     -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
     -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
     -DBUILD_SHARED_LIBS=OFF -DINSTALL_LIBS=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF >"$deps/bullet-configure.log"
@@ -111,6 +118,7 @@ build_bullet() {
     -exec cp {} "$prefix/lib/" \;
   (cd "$s/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
   [ -e "$prefix/lib/libLinearMath.a" ] && [ -e "$prefix/lib/libBulletCollision.a" ]
+  echo "$physicsflags" >"$prefix/lib/.bullet-flags"
 }
 
 build_sqlite() {

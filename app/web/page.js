@@ -6,6 +6,14 @@
 //   pellworth.html?autoplay    the autopilot plays the whole game (fixed steps, house ads closed
 //                              at once) and, at its end, the last frame is sent to the server
 //                              that served the page (POST /screenshot; ignored where there is none)
+//   ?events                    the game's typed events as JSON lines on the console
+//   ?scene=NAME                start in that scene (the build list's name or index)
+//   ?log=LEVEL                 the log level (debug, info, warning, error)
+//
+// Module.pellworth.storedInt(key) reads the stored progress (-1: no such key), tapPoint(name)
+// says where on the page (CSS pixels) a finger presses that button, position(name) is where an
+// object stands in the world, audioState() is the sound's state (running once the first tap has
+// resumed it).
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var query = new URLSearchParams(window.location.search);
@@ -29,6 +37,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var args = [];
   if (autoplay) args.push('--autoplay', '--headless', '--screenshot', shotFile);
   if (query.get('log')) args.push('--log-level', query.get('log'));
+  if (query.has('events')) args.push('--events', '-');
+  if (query.get('scene')) args.push('--scene', query.get('scene'));
   Module.arguments = args;
   Module.canvas = document.getElementById('canvas');
   Module.print = function (text) { console.log(text); };
@@ -67,6 +77,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (!storage.ok || (!storage.busy && !storage.again)) done(); else storage.waiting = done;
   }
 
+  // Blocked site data, a private window that keeps none, an old browser: the game still plays,
+  // and the player knows at once that this session's progress will not be there next time.
+  function noStorage(why) {
+    why = String(why).replace(/\.$/, '');
+    notice('This browser does not let Pellworth keep your progress (' + why + '). ' +
+           'You can play, but your progress is lost when the page closes.');
+    console.warn('pellworth: no browser storage: ' + why);
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     ENV.XDG_DATA_HOME = dataDir;
@@ -77,15 +96,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('IndexedDB is not available');
       FS.mount(IDBFS, {}, dataDir);
     } catch (e) {
-      notice('This browser keeps no storage for the game (' + e.message + '): your progress lasts until the page closes.');
-      console.warn('pellworth: no browser storage: ' + e.message);
+      noStorage(e.message || String(e));
       return;
     }
     addRunDependency('pellworth-store');
     FS.syncfs(true, function (err) {
       if (err) {
-        notice('This browser keeps no storage for the game: your progress lasts until the page closes.');
-        console.warn('pellworth: the browser storage could not be read: ' + err);
+        noStorage(err.message || String(err));
       } else {
         storage.ok = true;
         var found = false;
@@ -108,21 +125,47 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   };
 
-  // Full screen (landscape) and sound need a user gesture: the first touch or click gives both.
+  // Full screen (landscape) and sound need a user gesture: the first tap, click or key gives both.
+  // A finger's gesture counts when it lifts (touchend), not when it lands.
   var unlocked = false;
   function firstGesture() {
+    var sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
     if (unlocked || autoplay) return;
     unlocked = true;
     var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
     if (coarse && document.documentElement.requestFullscreen) {
       document.documentElement.requestFullscreen().then(function () {
-        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
-      }).catch(function () {});
+        // Where the phone cannot hold landscape the page asks the player to turn it (shell.html).
+        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+      }, function (e) { console.warn('pellworth: no full screen: ' + e.message); });
     }
   }
-  window.addEventListener('touchstart', firstGesture, { passive: true });
+  window.addEventListener('touchend', firstGesture, { passive: true });
   window.addEventListener('mousedown', firstGesture);
   window.addEventListener('keydown', firstGesture);
+
+  Module.pellworth = {
+    storedInt: function (key) { return Module.ccall('pellworth_stored_int', 'number', ['string'], [key]); },
+    tapPoint: function (name) {
+      var answer = Module.ccall('pellworth_tap_point', 'string', ['string'], [name]);
+      var m = /^(-?[\d.]+) (-?[\d.]+)$/.exec(answer);
+      if (!m) throw new Error(answer);
+      var canvas = Module.canvas, box = canvas.getBoundingClientRect();
+      return { x: box.left + Number(m[1]) * box.width / canvas.width,
+               y: box.top + Number(m[2]) * box.height / canvas.height };
+    },
+    position: function (name) {
+      var answer = Module.ccall('pellworth_position', 'string', ['string'], [name]);
+      var m = /^(\S+) (\S+) (\S+)$/.exec(answer);
+      if (!m) throw new Error(answer);
+      return [Number(m[1]), Number(m[2]), Number(m[3])];
+    },
+    audioState: function () {
+      var sdl = Module.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    }
+  };
 
   Module.onGameExit = function (code) {
     var now = performance.now();

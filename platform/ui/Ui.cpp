@@ -366,13 +366,24 @@ Vec2 Ui::onScreenCentre(const UiRect& r) const {
 }
 
 bool Ui::tap(GameObject& element, std::string* error) {
-    auto fail = [&](std::string text) {
-        if (error) *error = std::move(text);
+    Input* input = world_.services().get<Input>();
+    if (!input) {
+        if (error) *error = fmt::format("cannot tap {}: no input service", element.path());
         return false;
+    }
+    const std::optional<Vec2> centre = tapPoint(element, error);
+    if (!centre) return false;
+    input->queueTouch(kTapFinger, TouchPhase::Began, *centre);
+    input->queueTouch(kTapFinger, TouchPhase::Ended, *centre);
+    return true;
+}
+
+std::optional<Vec2> Ui::tapPoint(GameObject& element, std::string* error) {
+    auto fail = [&](std::string text) -> std::optional<Vec2> {
+        if (error) *error = std::move(text);
+        return std::nullopt;
     };
     const std::string path = element.path();
-    Input* input = world_.services().get<Input>();
-    if (!input) return fail(fmt::format("cannot tap {}: no input service", path));
     if (!element.activeInHierarchy()) return fail(fmt::format("cannot tap {}: it is not active", path));
     layout();
     const Node* node = nullptr;
@@ -390,9 +401,7 @@ bool Ui::tap(GameObject& element, std::string* error) {
     GameObject* hit = pickLaidOut(centre);
     if (receiverOf(hit) != receiver)
         return fail(fmt::format("cannot tap {}: it is covered by {}", path, hit ? hit->path() : std::string("nothing")));
-    input->queueTouch(kTapFinger, TouchPhase::Began, centre);
-    input->queueTouch(kTapFinger, TouchPhase::Ended, centre);
-    return true;
+    return centre;
 }
 
 bool Ui::tapObject(std::string_view nameOrPath, std::string* error) {

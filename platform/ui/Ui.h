@@ -33,6 +33,7 @@
 #include "platform/ui/UiDrawList.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,9 @@ public:
     /// Taps an element: checks that it is laid out, on screen, interactable and not covered, then
     /// queues a touch down and up at its centre through Input (applied at the next frame).
     bool tap(GameObject& element, std::string* error);
+    /// Where a finger must land to press an element: the centre of its part on screen, after the
+    /// same checks as tap(); nothing, with the reason, when it cannot be pressed now.
+    [[nodiscard]] std::optional<Vec2> tapPoint(GameObject& element, std::string* error);
 
     // Keyboard and gamepad focus. ---------------------------------------------------------------
     /// The focused button's object, or null (no focus yet, or it stopped being focusable).
