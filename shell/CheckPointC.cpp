@@ -54,7 +54,7 @@ bool CheckPointC::Reach(GameObject& player) {
     }
     const Vec3 at = transform().position();
     saves::CharacterRecord record = saves::capture(world(), player);
-    saves::writeLastPosition(*store, at);
+    saves::writeLastPosition(*store, at, world().activeScene().name);
     saves::saveSnapshot(*store, player, record);
     if (!sound.empty()) pw::sound::playInterface(world(), sound, 0.8f);
     if (GameObject* l = line_.get()) {

@@ -92,7 +92,7 @@ bool GameOverC::RestoreFromSnapshot() {
         return false;
     }
     saves::apply(world(), *player, *record, saves::Restore::Refreshed);
-    if (auto at = saves::lastPosition(*store)) player->transform().setPosition(*at);
+    if (auto at = saves::lastPosition(*store, world().activeScene().name)) player->transform().setPosition(*at);
     const Vec3 p = player->transform().position();
     world().events().emit("game_over", {{"step", "restored"}, {"snapshot", true}, {"level", record->level}, {"position", {p.x, p.y, p.z}}});
     return true;

@@ -131,7 +131,7 @@ bool SaveLoadC::SaveSlot(int slot) {
     // One call, one frame: the whole slot goes to the disk in this frame's transaction.
     saves::CharacterRecord record = saves::capture(world(), *p);
     saves::writeSlot(*store, slot, record);
-    saves::writeLastPosition(*store, record.position);
+    saves::writeLastPosition(*store, record.position, world().activeScene().name);
     saves::saveSnapshot(*store, *p, record);
     store->setInt(saves::kSaveSlotKey, slot);
     saveSlot = slot;

@@ -248,15 +248,15 @@ SlotRead readSlot(const Store& store, int slot) {
     // The slot's own position; a save from before slots kept one takes the last saved position.
     auto x = readFloat(store, naming.key("PlayerX")), y = readFloat(store, naming.key("PlayerY")),
          z = readFloat(store, naming.key("PlayerZ"));
+    auto scene = readString(store, naming.key("SavedScene"));
+    record->scene = scene && !scene->empty() ? *scene : kDefaultScene;
     if (x && y && z) {
         record->position = {*x, *y, *z};
         record->hasPosition = true;
-    } else if (auto last = lastPosition(store)) {
+    } else if (auto last = lastPosition(store, record->scene)) {
         record->position = *last;
         record->hasPosition = true;
     }
-    auto scene = readString(store, naming.key("SavedScene"));
-    record->scene = scene && !scene->empty() ? *scene : kDefaultScene;
     out.record = std::move(record);
     return out;
 }
@@ -301,13 +301,15 @@ std::optional<CharacterRecord> readSnapshot(const Store& store, std::string* pro
     return record;
 }
 
-void writeLastPosition(Store& store, Vec3 position) {
+void writeLastPosition(Store& store, Vec3 position, std::string_view scene) {
     store.setFloat("PlayerX", position.x);
     store.setFloat("PlayerY", position.y);
     store.setFloat("PlayerZ", position.z);
+    store.setString("PlayerScene", std::string(scene));
 }
 
-std::optional<Vec3> lastPosition(const Store& store) {
+std::optional<Vec3> lastPosition(const Store& store, std::string_view scene) {
+    if (store.hasKey("PlayerScene") && store.getString("PlayerScene") != scene) return std::nullopt;
     auto x = readFloat(store, "PlayerX"), y = readFloat(store, "PlayerY"), z = readFloat(store, "PlayerZ");
     if (!x || !y || !z) return std::nullopt;
     return Vec3{*x, *y, *z};

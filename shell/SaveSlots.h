@@ -92,10 +92,13 @@ bool saveSnapshot(Store& store, GameObject& player, const CharacterRecord& recor
 /// The snapshot back, when "PreviousSave" is 10 and every key is whole; none otherwise.
 [[nodiscard]] std::optional<CharacterRecord> readSnapshot(const Store& store, std::string* problem = nullptr);
 
-/// Writes the last saved position ("PlayerX/Y/Z", no slot number).
-void writeLastPosition(Store& store, Vec3 position);
-/// The last saved position, when one is stored whole.
-[[nodiscard]] std::optional<Vec3> lastPosition(const Store& store);
+/// Writes the last saved position ("PlayerX/Y/Z", no slot number) and the scene it lies in
+/// ("PlayerScene"), so that a game over in another scene does not put the player at a spot of
+/// this one.
+void writeLastPosition(Store& store, Vec3 position, std::string_view scene);
+/// The last saved position in `scene`, when one is stored whole. A position stored before the
+/// scene was kept with it counts for every scene.
+[[nodiscard]] std::optional<Vec3> lastPosition(const Store& store, std::string_view scene);
 
 /// Whether the build list holds `scene` (true without a scene manager: nothing to check against).
 [[nodiscard]] bool sceneInBuild(World& world, std::string_view scene);

@@ -385,6 +385,34 @@ TEST_F(Saves, APlayersDeathOpensTheGameOverAndContinueRestoresTheSnapshot) {
     EXPECT_EQ(fresh.transform().position(), Vec3(6, 0, -20.6f));
 }
 
+TEST_F(Saves, TheLastSavedPlaceCountsOnlyInTheSceneItWasSavedIn) {
+    ASSERT_TRUE(scenes().loadScene("MainScene"));
+    frames(1);
+    GameObject& p = player();
+    status(p).level = 3;
+    GameObject& cp = world.createObject("Checkpoint");
+    cp.transform().setPosition({-40, 0, -21});
+    auto* checkpoint = cp.addComponent<CheckPointC>();
+    frames(1);
+    ASSERT_TRUE(checkpoint->Reach(p));
+
+    // Knocked out on the fighting ground: the town's checkpoint is no place there.
+    ASSERT_TRUE(scenes().loadScene("Level1"));
+    frames(1);
+    world.clear();
+    GameObject& there = player();
+    ASSERT_TRUE(world.createObject("SaveSystem").addComponent<GameOverC>()->RestoreFromSnapshot());
+    EXPECT_EQ(status(there).level, 3) << "the character comes back";
+    EXPECT_EQ(there.transform().position(), Vec3(6, 0, -20.6f)) << "at the scene's own start";
+
+    // A store from before the scene was kept with the place still uses it.
+    store().deleteKey("PlayerScene");
+    world.clear();
+    GameObject& old = player();
+    ASSERT_TRUE(world.createObject("SaveSystem").addComponent<GameOverC>()->RestoreFromSnapshot());
+    EXPECT_EQ(old.transform().position(), Vec3(-40, 0, -21));
+}
+
 TEST_F(Saves, TheTutorialIsShownOnceItsLastPageIsClosed) {
     auto start = [&] {
         world.clear();
