@@ -27,7 +27,7 @@ void TutorialScript::start() {
     GameObject& root = saveui::canvas(w, "TutorialCanvas", -1);
     // High in the middle, over the street: clear of the status panel, the hints and the controls;
     // the town goes on around it.
-    GameObject& box = saveui::panel(w, "TutorialPanel", root.transform(), {.offset = {-30, -172}, .size = {540, 196}},
+    GameObject& box = saveui::panel(w, "TownTutorial", root.transform(), {.offset = {-30, -172}, .size = {540, 196}},
                                     {0.1f, 0.14f, 0.22f, 0.94f});
     // Only its buttons take taps: the box never stands between the player and the town's own
     // popups and controls.

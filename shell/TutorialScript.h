@@ -4,7 +4,7 @@
 // and from then on the dialog stays away. Close on an earlier page puts it away for this visit.
 // The game goes on behind it.
 //
-// Objects, for scripts and the autopilot: TutorialPanel, TutorialText, TutorialPage, TutorialNext
+// Objects, for scripts and the autopilot: TownTutorial (the panel), TutorialText, TutorialPage, TutorialNext
 // (its caption says "Done" on the last page), TutorialClose.
 
 #include "platform/core/Component.h"

@@ -41,6 +41,7 @@ enum class Act {
     Walk,       ///< walk the player to the object `target`; tap `button` as soon as it shows
     WalkToItem, ///< walk the player to the `position` of the event that ended the stage before
     Fight,      ///< walk up to `target` and tap the attack button `button` over and over
+    Hold,       ///< hold the on-screen object `target` with one finger and `button`, if any, with a second
     Watch,      ///< hands off: the scene plays by itself
     Open,       ///< open the scene `target` directly: no menu leads there
     Relaunch,   ///< close the app and open it again: its first scene
@@ -89,8 +90,15 @@ const std::vector<Stage>& stages() {
         {"town_meat_2", kTown, Act::WalkToItem, nullptr, nullptr, {{"type", "quest_item"}, {"step", "collected"}}, 60, "the husband to collect the meat"},
         {"town_meat_3_out", kTown, Act::Watch, nullptr, nullptr, {{"type", "quest_item"}, {"step", "out"}}, 5, "the last piece of meat"},
         {"town_meat_3", kTown, Act::WalkToItem, nullptr, nullptr, {{"type", "quest_item"}, {"step", "collected"}, {"done", true}}, 60, "the husband to collect the last meat"},
+        {"town_tutorial", kTown, Act::Click, "TutorialNext", nullptr, {{"type", "tutorial"}, {"step", "done"}}, 20, "the town's tutorial read to its last page, once the meat is in"},
         {"town_home", kTown, Act::Walk, "HomeCollider", "HomeCanvas/HomePopup/SleepButton", {{"type", "sleep"}, {"step", "night"}}, 60, "the husband to go to bed through the home popup"},
         {"town_night", kTown, Act::Watch, nullptr, nullptr, {{"type", "sleep"}, {"step", "day"}}, 10, "the day to come back"},
+        // A save to the second slot, and a look into the bag.
+        {"town_save_menu", kTown, Act::Click, "SaveButton", nullptr, {{"type", "save_menu"}, {"open", true}}, 10, "the SAVE button to open the save panel"},
+        {"town_save", kTown, Act::Click, "SaveSlot1Save", nullptr, {{"type", "save"}, {"slot", 1}}, 10, "the second slot's Save button"},
+        {"town_save_close", kTown, Act::Click, "SaveClose", nullptr, {{"type", "save_menu"}, {"open", false}}, 10, "the save panel's Close button"},
+        {"town_bag", kTown, Act::Click, "BagButton", nullptr, panel("BagWindow", true), 10, "the BAG button to open the bag"},
+        {"town_bag_close", kTown, Act::Click, "BagClose", nullptr, panel("BagWindow", false), 10, "the bag's Close button"},
         {"town_fight", kTown, Act::Fight, "Monster", "ActionCanvas/AttackButton", {{"type", "hit"}, {"target", "Monster"}}, 120, "a hit on a monster of the park in the town's far corner"},
         {"town_quest", kTown, Act::Walk, "RouteDestination", nullptr, {{"type", "destination"}, {"quest", 12}}, 90, "the husband to reach quest 12's destination"},
         {"town_story", nullptr, Act::Watch, nullptr, nullptr, scene("story"), 20, "the loading screen to open the story"},
@@ -102,6 +110,10 @@ const std::vector<Stage>& stages() {
         {"dummy_down", kGround, Act::Fight, "TrainingDummy(Clone)", "Canvas/AttackButton", {{"type", "death"}, {"tag", "Enemy"}}, 30, "the training dummy to fall"},
         {"monster", kGround, Act::Fight, "Monster", "Canvas/AttackButton", {{"type", "hit"}, {"target", "Monster"}}, 60, "a hit on a monster of the meadow"},
         {"take_down", kGround, Act::Walk, "BullyDummy", "Canvas/KillButton", {{"type", "kill_behind"}}, 30, "the take-down from behind"},
+        // Standing among the meadow's monsters without hitting back ends on the game-over screen;
+        // Continue brings the husband back from his last save.
+        {"knock_out", kGround, Act::Walk, "Monster", nullptr, {{"type", "game_over"}, {"step", "shown"}}, 150, "the husband to be knocked out among the meadow's monsters"},
+        {"game_over", kGround, Act::Click, "GameOverContinue", nullptr, {{"type", "game_over"}, {"step", "restored"}}, 20, "the game-over screen's Continue to bring the husband back"},
         {"ground_gate", kGround, Act::Walk, "TownGate", nullptr, scene(kTown), 60, "the husband to walk back through the gate to the town"},
         // The pet park through its gate, and back.
         {"park_gate", kTown, Act::Walk, "PetParkGate", nullptr, scene(kPark), 60, "the husband to walk through the gate to the pet park"},
@@ -111,14 +123,29 @@ const std::vector<Stage>& stages() {
         {"relaunch", kTown, Act::Relaunch, nullptr, nullptr, scene(kMenu), 10, "the main menu after opening the app again"},
         // Free mode, open now that the story has moved on: its story skipped.
         {"free_mode", kMenu, Act::Click, "adventure", nullptr, scene(kModes), 20, "the mode selection"},
-        {"free_play", kModes, Act::Click, "freeMode", nullptr, scene("story"), 20, "free mode to open the story"},
+        {"free_play", kModes, Act::Click, "freeMode", nullptr, scene("Title"), 20, "free mode to open the title menu"},
+        {"title_new", "Title", Act::Click, "TitleNewGame", nullptr, scene("story"), 20, "the title menu's New Game to open the story"},
         {"story_skip", "story", Act::Click, "skipStory", nullptr, {{"type", "story_end"}, {"skipped", true}}, 20, "the story's skip button"},
         {"skip_town", nullptr, Act::Watch, nullptr, nullptr, scene(kTown), 20, "the loading screen to open the town"},
+        // The save made in the town, loaded from the title menu after the app is opened again.
+        {"relaunch_load", kTown, Act::Relaunch, nullptr, nullptr, scene(kMenu), 10, "the main menu after opening the app again"},
+        {"load_modes", kMenu, Act::Click, "adventure", nullptr, scene(kModes), 20, "the mode selection"},
+        {"load_title", kModes, Act::Click, "freeMode", nullptr, scene("Title"), 20, "free mode to open the title menu"},
+        {"load_slot", "Title", Act::Click, "TitleSlot1", nullptr, {{"type", "load"}, {"slot", 1}, {"ok", true}}, 20, "the second slot on the title menu to load the town's save"},
         // The trailer from the mode selection, then back to the main menu.
         {"relaunch_trailer", kTown, Act::Relaunch, nullptr, nullptr, scene(kMenu), 10, "the main menu after opening the app again"},
         {"trailer_modes", kMenu, Act::Click, "adventure", nullptr, scene(kModes), 20, "the mode selection"},
         {"trailer", kModes, Act::Click, "trailer", nullptr, {{"type", "storyboard_scene"}, {"scene", 1}}, 30, "the trailer's second scene"},
         {"trailer_skip", "Storyboard", Act::Click, "skipTrailer", nullptr, scene(kModes), 20, "the trailer's skip button to lead back to the mode selection"},
+        // The props yard and the touch demo, each with its own door on the mode selection.
+        {"props", kModes, Act::Click, "propsYard", nullptr, scene("PropsYard"), 20, "the props yard's door"},
+        {"props_laser", "PropsYard", Act::Click, "FireLaser", nullptr, {{"type", "laser"}}, 10, "the FIRE LASER button's shot"},
+        {"props_back", "PropsYard", Act::Click, "Back", nullptr, scene(kModes), 20, "the props yard's Back button"},
+        {"touch_demo", kModes, Act::Click, "touchDemo", nullptr, scene("TouchDemo"), 20, "the touch demo's door"},
+        {"touch_walk", "TouchDemo", Act::Hold, "Right", nullptr, {{"type", "demon"}, {"step", "walk"}}, 10, "the demon to walk while RIGHT is held"},
+        {"touch_jump", "TouchDemo", Act::Hold, "Right", "Up", {{"type", "demon"}, {"step", "jump"}}, 10, "the demon to jump on UP with a second finger, RIGHT still held"},
+        {"touch_land", "TouchDemo", Act::Watch, nullptr, nullptr, {{"type", "demon"}, {"step", "land"}}, 10, "the demon to land"},
+        {"touch_back", "TouchDemo", Act::Click, "Back", nullptr, scene(kModes), 20, "the touch demo's Back button"},
         {"modes_menu", kModes, Act::Click, "mainMenu", nullptr, scene(kMenu), 20, "the main menu"},
         // The scenes no menu leads to, opened directly and played a little.
         {"demo_menu", nullptr, Act::Open, "DemoMenu", nullptr, scene("DemoMenu"), 10, "the demo menu"},
@@ -172,6 +199,20 @@ void act(Autopilot::State& st, const Stage& s) {
         return;
     case Act::Stick:
         st.setStick({0, 1});
+        return;
+    case Act::Hold:
+        // Touch pads that are no buttons: a finger stays on each until the event comes.
+        if (GameObject* pad = st.shown(s.target)) st.hold(kFingerA, *pad);
+        // The second finger lifts and touches again now and then: a touch that began at a wrong
+        // moment (the demon a hair off the ground) is tried again, as a player taps again.
+        if (GameObject* pad = s.button ? st.shown(s.button) : nullptr) {
+            if (!st.holds.count(kFingerB)) {
+                st.hold(kFingerB, *pad);
+                a.actAt = st.now() + kAdventureRetry;
+            } else if (st.now() >= a.actAt) {
+                st.release(kFingerB);
+            }
+        }
         return;
     case Act::Watch:
         st.releaseAll();

@@ -46,7 +46,7 @@ void StatusC::Death() {
     if (deathBody)
         world().instantiate(deathBody.name, at, facing);
     else
-        logWarning("This Object didn't assign the Death Body");
+        logDebug("This Object didn't assign the Death Body");
     // The player's death always ends in something the player sees, body or not.
     if (isPlayer) reportPlayerDeath();
 }
@@ -75,7 +75,7 @@ void StatusC::reportPlayerDeath() {
     }
     // Outside the missions a scene with a game-over screen shows it.
     if (GameObject* screen = findFirstOfType(kGameOverType)) {
-        logInfo("StatusC on '{}': the player died, showing the game-over screen", self.name());
+        logDebug("StatusC on '{}': the player died, showing the game-over screen", self.name());
         world().events().emit("player_death", {{"object", self.name()}, {"outcome", "game_over"}});
         screen->sendMessage("ShowGameOver");
         return;

@@ -421,7 +421,7 @@ TEST_F(Saves, TheTutorialIsShownOnceItsLastPageIsClosed) {
         return t;
     };
     auto panelShown = [&] {
-        GameObject* panel = world.find("TutorialPanel");
+        GameObject* panel = world.find("TownTutorial");
         return panel && panel->activeSelf();
     };
     TutorialScript* t = start();

@@ -154,15 +154,18 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
 
     // After the last mission, the screens in the order a player meets them: career through the
     // yard and the map into the town, the story quest 12 leads to and back, the fighting ground
-    // and the pet park through their gates; the app opened again for free mode (its story
-    // skipped) and for the trailer; then the scenes no menu leads to.
+    // (twice: the game over starts it again) and the pet park through their gates; the app opened
+    // again for free mode through the title menu (its story skipped), for the title menu's load of
+    // the town's save, and for the trailer, the props yard and the touch demo; then the scenes no
+    // menu leads to.
     auto last = std::find(scenes.rbegin(), scenes.rend(), "CrazyLevelScene").base();
     EXPECT_THAT(std::vector<std::string>(last, scenes.end()),
                 ElementsAre("MainMenu", "ModeSelect", "InAppPurchase", "LevelMap", "Loading", "MainScene", "Loading", "story",
-                            "Loading", "MainScene", "Level1", "MainScene", "PetPark", "MainScene", "MainMenu", "ModeSelect",
-                            "Loading", "story", "Loading", "MainScene", "MainMenu", "ModeSelect", "Storyboard", "ModeSelect",
-                            "MainMenu", "DemoMenu", "DemoLevel", "TrafficLoop", "PhysicsStack", "TriggerRoom", "CarRoad",
-                            "NavRoom", "MainMenu"));
+                            "Loading", "MainScene", "Level1", "Level1", "MainScene", "PetPark", "MainScene", "MainMenu",
+                            "ModeSelect", "Title", "Loading", "story", "Loading", "MainScene", "MainMenu", "ModeSelect",
+                            "Title", "MainScene", "MainMenu", "ModeSelect", "Storyboard", "ModeSelect", "PropsYard",
+                            "ModeSelect", "TouchDemo", "ModeSelect", "MainMenu", "DemoMenu", "DemoLevel", "TrafficLoop",
+                            "PhysicsStack", "TriggerRoom", "CarRoad", "NavRoom", "MainMenu"));
 
     // Each stage reported its success once, in the order of the road, after the family part.
     std::vector<std::string> stages;
@@ -172,10 +175,11 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
         else if (after && e.value("result", "") == "success" && e["stage"] != "done") stages.push_back(e["stage"]);
     }
     std::vector<std::string> milestones{"ending", "adventure", "free_locked", "career", "yard", "map_locked", "map_video",
-                                        "town_meat_3", "town_home", "town_night", "town_fight", "town_quest", "story",
-                                        "town_gate", "combo", "dummy_down", "monster", "take_down", "park", "relaunch",
-                                        "free_play", "story_skip", "trailer", "demo_level", "traffic", "physics",
-                                        "triggers", "car_road", "nav_room", "home"};
+                                        "town_meat_3", "town_tutorial", "town_home", "town_night", "town_save", "town_bag",
+                                        "town_fight", "town_quest", "story", "town_gate", "combo", "dummy_down", "monster",
+                                        "take_down", "knock_out", "game_over", "park", "relaunch", "free_play", "title_new",
+                                        "story_skip", "load_slot", "trailer", "props_laser", "touch_jump", "demo_level",
+                                        "traffic", "physics", "triggers", "car_road", "nav_room", "home"};
     auto at = stages.begin();
     for (const std::string& m : milestones) {
         at = std::find(at, stages.end(), m);
@@ -203,7 +207,8 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
     const Json unlocked = r.first({{"type", "store"}, {"key", "FreeModeLock"}, {"value", "unlocked"}});
     ASSERT_FALSE(unlocked.is_null());
     EXPECT_GT(unlocked["frame"], r.first({{"type", "store"}, {"key", "Quest"}})["frame"]) << "free mode opens only after quest 12";
-    EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0, 1));
+    // Career stores 0; the title menu 1 for its new game and again for its load.
+    EXPECT_THAT(r.writes("FreeMode"), ElementsAre(0, 1, 1));
     // The story played to its end once and was skipped once.
     std::vector<bool> skipped;
     for (auto& e : r.eventsOf("story_end")) skipped.push_back(e["skipped"]);
@@ -217,6 +222,25 @@ TEST_F(WholeGameE2E, TheAdventurePlaysEverySceneOfTheBuild) {
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(std::vector<int>(steps.end() - 3, steps.end()), (std::vector<int>{0, 1, 2})) << "the combo that felled the dummy";
     EXPECT_EQ(r.first({{"type", "kill_behind"}}).value("enemy", ""), "BullyDummy");
+    // The saves: the town's tutorial read once; slot 1 saved in the town after the night; the
+    // knock-out on the fighting ground ending on the game-over screen and Continue bringing the
+    // husband back; the title menu later loading slot 1 into the town with its character whole.
+    EXPECT_EQ(r.eventsMatching({{"type", "tutorial"}, {"step", "done"}}).size(), 1u);
+    EXPECT_EQ(r.eventsMatching({{"type", "tutorial"}, {"step", "page"}, {"page", 0}}).size(), 1u) << "shown once";
+    const Json saved = r.first({{"type", "save"}, {"slot", 1}});
+    ASSERT_FALSE(saved.is_null());
+    EXPECT_EQ(saved["scene"], "MainScene");
+    EXPECT_EQ(r.first({{"type", "player_death"}}).value("outcome", ""), "game_over");
+    const Json restored = r.first({{"type", "game_over"}, {"step", "restored"}});
+    ASSERT_FALSE(restored.is_null());
+    EXPECT_EQ(restored["snapshot"], true);
+    const Json loaded = r.first({{"type", "load"}, {"slot", 1}, {"ok", true}});
+    ASSERT_FALSE(loaded.is_null());
+    EXPECT_EQ(loaded["level"], saved["level"]);
+    EXPECT_EQ(loaded["position"], saved["position"]) << "where the save was made";
+    // The props yard's laser, the touch demo's jump with a second finger.
+    EXPECT_FALSE(r.first({{"type", "laser"}}).is_null());
+    EXPECT_FALSE(r.first({{"type", "demon"}, {"step", "jump"}}).is_null());
     // The park's animal, the trailer's scenes, the loop's traffic.
     EXPECT_FALSE(r.first({{"type", "animal_play"}}).is_null());
     EXPECT_FALSE(r.first({{"type", "storyboard_scene"}, {"scene", 1}}).is_null());
@@ -250,7 +274,7 @@ TEST_F(AutoplayE2E, AnAdventureStageWithoutItsEventNamesTheStageAndWhatItWaitedF
     EXPECT_THAT(failed[0].value("why", ""), HasSubstr(R"({"type":"sleep","step":"night"})"));
     EXPECT_THAT(r.out, HasSubstr("autopilot: stage town_home cannot be done"));
     // The stages before it were played, and it gave up 60 s after it began.
-    auto night = autopilot(r, "town_meat_3", "success");
+    auto night = autopilot(r, "town_tutorial", "success");
     ASSERT_EQ(night.size(), 1u);
     EXPECT_NEAR(failed[0]["t"].get<double>() - night[0]["t"].get<double>(), 60, 0.1);
     EXPECT_TRUE(r.eventsOf("sleep").empty());
