@@ -213,10 +213,20 @@ void SceneManager::replace(const SceneDef& def, const Target& target) {
     world_.unloadScene();
     world_.setActiveScene({target.name, target.index});
     world_.beginBatch();
-    auto roots = library_.build(world_, def);
+    std::vector<StandInUse> standIns;
+    auto roots = library_.buildLoaded(world_, def, standIns);
+    std::vector<GameObject*> claimed;
+    for (const StandInUse& use : standIns)
+        if (use.traveller) claimed.push_back(use.object);
+    world_.arrive(claimed);
     world_.endBatch();
+    world_.tellKeptObjectsSceneLoaded();
     logDebug("scene {} loaded ({} objects)", target.name, def.objectCount);
     world_.events().emit("scene", {{"name", target.name}, {"index", target.index}});
+    for (const StandInUse& use : standIns)
+        world_.events().emit("stand_in", {{"for", use.standIn},
+                                          {"object", use.object->name()},
+                                          {"by", use.traveller ? "traveller" : "chosen"}});
 }
 
 } // namespace pw
