@@ -77,10 +77,26 @@ void World::destroy(GameObject& object, float delaySeconds) {
 
 void World::dontDestroyOnLoad(GameObject& object) { object.transform_.root().gameObject().keep_ = true; }
 
-void World::travel(GameObject& object, std::string standIn) {
+void World::fillStandIn(const std::string& standIn, GameObject& object) {
+    std::erase_if(places_, [&](const Traveller& t) { return !t.object || t.standIn == standIn; });
+    places_.push_back({standIn, Ref<GameObject>(object)});
+}
+
+GameObject* World::standInFor(std::string_view standIn) const {
+    for (const Traveller& t : places_)
+        if (t.standIn == standIn) return t.object.get();
+    return nullptr;
+}
+
+bool World::travel(GameObject& object, std::string standIn) {
     GameObject& root = object.transform_.root().gameObject();
+    if (standInFor(standIn) != &root) {
+        logDebug("{} does not travel as '{}': it is not in the scene's place for it", root.name(), standIn);
+        return false;
+    }
     std::erase_if(travellers_, [&](const Traveller& t) { return !t.object || t.standIn == standIn || t.object == &root; });
     travellers_.push_back({std::move(standIn), Ref<GameObject>(root)});
+    return true;
 }
 
 GameObject* World::traveller(std::string_view standIn) const {
@@ -506,6 +522,7 @@ void World::freeDestroyed() {
 }
 
 void World::unloadScene() {
+    places_.clear();
     std::vector<Ref<GameObject>> doomed;
     auto travelling = [&](const GameObject* r) {
         return std::any_of(travellers_.begin(), travellers_.end(), [&](const Traveller& t) { return t.object == r; });

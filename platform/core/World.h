@@ -47,8 +47,15 @@ public:
     /// ("Player"): the new scene's root that stands in for that name is not built, the traveller
     /// takes its place and the scene's references to the stand-in reach it (SceneBuilder). A scene
     /// without that stand-in leaves the traveller behind: it goes with the old scene. A later call
-    /// for the same name replaces the earlier traveller.
-    void travel(GameObject& object, std::string standIn);
+    /// for the same name replaces the earlier traveller. Only the object in this scene's place for
+    /// `standIn` travels (another object with the player's tag, a scene's animal, stays): false,
+    /// and nothing carried, for any other.
+    bool travel(GameObject& object, std::string standIn);
+    /// The loader records who fills the scene's place for `standIn` (its own stand-in, a
+    /// traveller, a chooser's pick); the places are forgotten with the scene.
+    void fillStandIn(const std::string& standIn, GameObject& object);
+    /// Who fills the scene's place for `standIn`, or null.
+    [[nodiscard]] GameObject* standInFor(std::string_view standIn) const;
     /// The traveller carried for `standIn`, or null.
     [[nodiscard]] GameObject* traveller(std::string_view standIn) const;
     /// Ends a load's travels (the scene loader calls it when the new scene is built, before it
@@ -205,6 +212,7 @@ private:
         Ref<GameObject> object;
     };
     std::vector<Traveller> travellers_;
+    std::vector<Traveller> places_; ///< who fills the scene's stand-ins
     std::vector<Ref<GameObject>> arrived_; ///< the last load's travellers, until told
     std::vector<GameObject*> freed_; ///< destroyed this pass, freed together
     bool deadRoots_ = false;         ///< roots_ holds destroyed roots (removed with removeDeadRoots)

@@ -201,7 +201,7 @@ std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const Bui
         if (traveller) {
             merge(world, root, *traveller, ctx, pending);
             roots.push_back(traveller);
-            if (options.standIns) options.standIns->push_back({root.standIn, traveller, true});
+            if (options.standIns) options.standIns->push_back({root.standIn, traveller, StandInUse::Came::Traveller});
             continue;
         }
         create(world, root, options.parent, options.cloneNames, ctx, pending, &roots);
@@ -211,14 +211,16 @@ std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const Bui
     // of the file exists and before any field that might point at the stand-in is read (their own
     // fields are read first: they may not point at a stand-in). The stand-in leaves unwoken.
     for (auto& [standIn, built] : builtStandIns) {
-        if (!options.askChoosers) break;
         GameObject* chosen = nullptr;
-        for (std::size_t i = 0; i < pending.size() && !chosen; ++i)
+        for (std::size_t i = 0; options.askChoosers && i < pending.size() && !chosen; ++i)
             if (auto* chooser = dynamic_cast<StandInChooser*>(pending[i].instance)) {
                 readPending(def, pending[i], ctx, errors);
                 chosen = chooser->chooseStandIn(standIn->standIn);
             }
-        if (!chosen) continue;
+        if (!chosen) {
+            if (options.standIns) options.standIns->push_back({standIn->standIn, built, StandInUse::Came::Own});
+            continue;
+        }
         std::erase_if(pending, [&, built = built](const Pending& p) { return &p.instance->transform().root() == &built->transform(); });
         built->setActive(false);
         world.destroy(*built);
@@ -227,7 +229,7 @@ std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const Bui
         chosen->setLayer(standIn->layer);
         merge(world, *standIn, *chosen, ctx, pending);
         std::replace(roots.begin(), roots.end(), built, chosen);
-        if (options.standIns) options.standIns->push_back({standIn->standIn, chosen, false});
+        if (options.standIns) options.standIns->push_back({standIn->standIn, chosen, StandInUse::Came::Chosen});
     }
     for (Pending& p : pending) readPending(def, p, ctx, errors);
     if (options.spawns) {

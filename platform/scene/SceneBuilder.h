@@ -27,11 +27,12 @@ struct SpawnDef {
     std::uint64_t count = 0;   ///< copies at a time (more than zero)
 };
 
-/// A stand-in of the file that was replaced, and by what.
+/// A stand-in of the file and who fills its place.
 struct StandInUse {
-    std::string standIn;            ///< the name it stands in for ("Player")
-    GameObject* object = nullptr;   ///< the one that took its place
-    bool traveller = false;         ///< carried across the load (else chosen by the scene)
+    enum class Came { Own, Traveller, Chosen };
+    std::string standIn;          ///< the name it stands in for ("Player")
+    GameObject* object = nullptr; ///< the stand-in as built, or the one that took its place
+    Came came = Came::Own;        ///< carried across the load, chosen by the scene, or neither
 };
 
 /// A stand-in's place taken by another object: the file's ids of the stand-in and its children
@@ -53,7 +54,7 @@ struct BuildOptions {
     /// are StandInChoosers are asked; without an answer the stand-in is built as written.
     std::function<GameObject*(std::string_view standIn)> replacementFor;
     bool askChoosers = false;
-    /// When given, gets every stand-in that something else replaced.
+    /// When given, gets every stand-in of the file (roots only) and who fills its place.
     std::vector<StandInUse>* standIns = nullptr;
 };
 

@@ -216,17 +216,20 @@ void SceneManager::replace(const SceneDef& def, const Target& target) {
     std::vector<StandInUse> standIns;
     auto roots = library_.buildLoaded(world_, def, standIns);
     std::vector<GameObject*> claimed;
-    for (const StandInUse& use : standIns)
-        if (use.traveller) claimed.push_back(use.object);
+    for (const StandInUse& use : standIns) {
+        if (use.came == StandInUse::Came::Traveller) claimed.push_back(use.object);
+        world_.fillStandIn(use.standIn, *use.object);
+    }
     world_.arrive(claimed);
     world_.endBatch();
     world_.tellKeptObjectsSceneLoaded();
     logDebug("scene {} loaded ({} objects)", target.name, def.objectCount);
     world_.events().emit("scene", {{"name", target.name}, {"index", target.index}});
     for (const StandInUse& use : standIns)
-        world_.events().emit("stand_in", {{"for", use.standIn},
-                                          {"object", use.object->name()},
-                                          {"by", use.traveller ? "traveller" : "chosen"}});
+        if (use.came != StandInUse::Came::Own)
+            world_.events().emit("stand_in", {{"for", use.standIn},
+                                              {"object", use.object->name()},
+                                              {"by", use.came == StandInUse::Came::Traveller ? "traveller" : "chosen"}});
 }
 
 } // namespace pw

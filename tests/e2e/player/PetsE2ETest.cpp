@@ -202,6 +202,8 @@ TEST_P(PetsE2E, TheTownsGateLeadsToThePetParkWhereTheChosenAnimalWalksBackToTown
     ASSERT_GE(scenes.size(), 2u);
     EXPECT_EQ(scenes[scenes.size() - 2], "PetPark") << "the husband walked into the park's gate";
     EXPECT_EQ(scenes.back(), "MainScene") << "the animal walked up the path to the gate back to town";
+    EXPECT_TRUE(r.first({{"type", "stand_in"}, {"by", "traveller"}}).is_null())
+        << "neither the player nor the animal is carried into a scene without its place";
 
     std::vector<Json> plays = r.eventsOf("animal_play");
     ASSERT_EQ(plays.size(), 1u);

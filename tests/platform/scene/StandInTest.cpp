@@ -128,7 +128,8 @@ TEST_F(StandInTest, ATravellerTakesTheStandInsPlaceAndTheScenesReferencesReachHi
     vitals->health = 42;
     hero->transform().setPosition({3, 0, 3});
 
-    world.travel(*world.find("Hero/Hand"), "Player"); // a child travels with its whole root
+    EXPECT_FALSE(world.travel(*world.find("TownHud"), "Player")) << "only the one in the player's place travels";
+    EXPECT_TRUE(world.travel(*world.find("Hero/Hand"), "Player")); // a child travels with its whole root
     ASSERT_TRUE(scenes->loadScene("Ground"));
     world.frame(1 / 60.f);
 
