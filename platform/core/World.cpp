@@ -105,17 +105,21 @@ GameObject* World::traveller(std::string_view standIn) const {
     return nullptr;
 }
 
+void World::keepTravellersFor(const std::vector<std::string>& places) {
+    std::erase_if(travellers_, [&](const Traveller& t) {
+        return !t.object || std::find(places.begin(), places.end(), t.standIn) == places.end();
+    });
+}
+
 void World::arrive(const std::vector<GameObject*>& claimed) {
     auto travellers = std::move(travellers_);
     travellers_.clear();
+    // Every traveller the loader kept has a place in the new scene; one that still found none
+    // goes at the frame's end, the ordinary way.
     for (const Traveller& t : travellers)
         if (GameObject* o = t.object.get();
-            o && !o->keep_ && std::find(claimed.begin(), claimed.end(), o) == claimed.end()) {
-            o->destroyRequested_ = true;
-            destroyNow(*o);
-        }
-    removeDeadRoots();
-    freeDestroyed();
+            o && !o->keep_ && std::find(claimed.begin(), claimed.end(), o) == claimed.end())
+            destroy(*o);
     arrived_.assign(claimed.begin(), claimed.end());
 }
 

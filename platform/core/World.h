@@ -58,9 +58,11 @@ public:
     [[nodiscard]] GameObject* standInFor(std::string_view standIn) const;
     /// The traveller carried for `standIn`, or null.
     [[nodiscard]] GameObject* traveller(std::string_view standIn) const;
+    /// Before a load replaces the scene: only travellers for these places (the new scene's
+    /// stand-ins) stay; the others are left behind and go with the old scene.
+    void keepTravellersFor(const std::vector<std::string>& places);
     /// Ends a load's travels (the scene loader calls it when the new scene is built, before it
-    /// wakes): travellers in `claimed` stay as objects of the new scene, the others are destroyed
-    /// now, before anything of the new scene could take them for its own.
+    /// wakes): travellers in `claimed` stay as objects of the new scene.
     void arrive(const std::vector<GameObject*>& claimed);
     /// After the new scene woke: every component on a kept object, or on a traveller that
     /// arrived, hears sceneLoaded().

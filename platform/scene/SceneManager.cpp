@@ -210,6 +210,10 @@ void SceneManager::advanceAsync() {
 }
 
 void SceneManager::replace(const SceneDef& def, const Target& target) {
+    std::vector<std::string> places;
+    for (const ObjectDef& root : def.roots)
+        if (!root.standIn.empty()) places.push_back(root.standIn);
+    world_.keepTravellersFor(places); // a scene without the traveller's place leaves him behind
     world_.unloadScene();
     world_.setActiveScene({target.name, target.index});
     world_.beginBatch();
