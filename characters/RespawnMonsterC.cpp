@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/Motion.h"
 
 #include <algorithm>
 
@@ -37,9 +38,16 @@ Sequence RespawnMonsterC::Delay() {
         logWarning("RespawnMonsterC on '{}': no enemy template to respawn", gameObject().name());
     } else if (GameObject* monster = world().instantiate(enemy.name, at, Quat(1, 0, 0, 0))) {
         monster->setName(enemy.name);
+        // The new monster hunts the player of the scene it is born into, as the first ones did
+        // (the player may have come through a gate since the scene began).
+        if (auto* ai = monster->getComponent<AIsetC>(); ai && !ai->followTarget)
+            if (GameObject* player = world().findGameObjectWithTag("Player")) ai->followTarget = player;
+        const auto* ai = monster->getComponent<AIsetC>();
+        GameObject* target = ai ? ai->followTarget.get() : nullptr;
         world().events().emit("respawn", {{"monster", enemy.name},
                                           {"point", pointLabel},
-                                          {"position", Json::array({at.x, at.y, at.z})}});
+                                          {"position", Json::array({at.x, at.y, at.z})},
+                                          {"target", target ? Json(target->name()) : Json(nullptr)}});
     }
     world().destroy(gameObject(), kBodyLinger);
 }

@@ -19,6 +19,10 @@ void TeleporterC::onTriggerEnter(Component& other) {
     else logWarning("TeleporterC {}: {} has no StatusC, the spawn point is not passed on", gameObject().path(), o.name());
     // A scene with its own player picks the point up from the store instead.
     if (Store* store = world().services().get<Store>()) store->setString(kArrivalPointKey, spawnPointName);
+    // The player goes through the gate himself: a scene whose player stands in for "Player"
+    // gets this one, with his health, experience, inventory and weapon, instead of its own.
+    if (auto* scenes = world().services().get<SceneManager>(); scenes && scenes->library().buildIndexOf(teleportToMap) >= 0)
+        world().travel(o, kTravellingPlayer);
     ChangeMap();
 }
 

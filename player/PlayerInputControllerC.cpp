@@ -69,12 +69,18 @@ void PlayerInputControllerC::start() {
         GameObject* model = mainModel ? mainModel.get() : &gameObject();
         useMecanim = !model->getComponentInChildren<ClipAnimation>() || model->getComponentInChildren<Animator>();
     }
+    findScenePartners();
+}
+
+void PlayerInputControllerC::findScenePartners() {
     daynight = world().findObjectOfType<DayNightCycle>();
     freeQ = late::findInScene(*this, "FreeQuests");
     aifriend = world().findObjectOfType<AIfriendC>();
     colQuest = late::findInScene(*this, "CollectionQuest");
     pointAndDest = late::findInScene(*this, "PointsAndDestinations");
 }
+
+void PlayerInputControllerC::sceneLoaded() { findScenePartners(); }
 
 void PlayerInputControllerC::update() {
     if (status && status->freeze && motor) motor->inputMoveDirection = Vec3(0);

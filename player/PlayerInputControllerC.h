@@ -88,6 +88,9 @@ public:
     static constexpr int kMealHealth = 40;
 
     void start() override;
+    /// Walked through a gate into another scene: the day-night cycle, the quests, the companion
+    /// and the route task are that scene's.
+    void sceneLoaded() override;
     void update() override;
     /// A character put away (a role switch) ends its routines: what they held is let go.
     void onDisable() override;
@@ -117,6 +120,7 @@ public:
     [[nodiscard]] bool hasGameManager() const { return bool(gameManager); }
 
 private:
+    void findScenePartners();
     Sequence SleepRoutine();
     Sequence SleepRoutineForChild1();
     Sequence SleepRoutineForChild2();

@@ -20,6 +20,20 @@ const TemplateRef* SpawnPlayerC::templateFor(int position) const {
     return player ? &player : nullptr;
 }
 
+GameObject* SpawnPlayerC::chooseStandIn(std::string_view standIn) {
+    if (standIn != kTravellingPlayer || players.empty()) return nullptr;
+    const int position = chosenCharacter();
+    const auto entry = chosenEntry(players.size(), position);
+    if (!entry || !players[*entry]) return nullptr; // the scene's own player is this position's kind
+    const std::string& kind = players[*entry].name;
+    GameObject* created = world().instantiate(kind, transform().position(), transform().rotation());
+    if (!created) return nullptr; // instantiate named the unknown template; the scene's player stays
+    created->setName(kind);
+    chosenKind_ = kind;
+    chosenPosition_ = position;
+    return created;
+}
+
 void SpawnPlayerC::start() {
     if (GameObject* existing = world().findGameObjectWithTag("Player")) placeExisting(*existing);
     else createPlayer();
@@ -57,9 +71,28 @@ void SpawnPlayerC::placeExisting(GameObject& existing) {
             links->setMainCamera(sceneCamera);
         }
     }
-    world().events().emit("player_spawn", {{"mode", "kept"},
-                                           {"player", existing.name()},
-                                           {"point", point ? point->name() : std::string()}});
+    Json spawn = {{"mode", chosenKind_.empty() ? "kept" : "chosen"},
+                  {"player", existing.name()},
+                  {"point", point ? point->name() : std::string()}};
+    if (!chosenKind_.empty()) {
+        spawn["template"] = chosenKind_;
+        spawn["position"] = chosenPosition_;
+    }
+    // What the player brings along and what sees him: a kept player keeps these across gates,
+    // and the scene shows him through one main camera.
+    if (status) {
+        spawn["health"] = status->health;
+        spawn["exp"] = status->exp;
+        spawn["level"] = status->level;
+    }
+    GameObject* camera = nullptr;
+    if (auto* links = existing.getComponent<AttackLinks>()) camera = links->mainCamera();
+    spawn["camera"] = camera ? Json(camera->name()) : Json(nullptr);
+    std::size_t cameras = 0;
+    for (GameObject* c : world().findGameObjectsWithTag("MainCamera").objects)
+        if (!c->destroyRequested()) ++cameras;
+    spawn["cameras"] = cameras;
+    world().events().emit("player_spawn", spawn);
 }
 
 void SpawnPlayerC::createPlayer() {

@@ -90,6 +90,10 @@ public:
     /// Immediate GUI pass (draw images and labels in pixel rectangles).
     virtual void onGUI() {}
     virtual void onAnimatorIK(int /*layer*/) {}
+    /// A load replaced the scene around this object, which was kept across it (a traveller that
+    /// took a stand-in's place, or an object kept for good): partners found in the old scene are
+    /// gone, the new scene's have woken. Runs after the new scene's awakes, before its starts.
+    virtual void sceneLoaded() {}
 
 private:
     friend class World;

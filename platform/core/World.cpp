@@ -77,6 +77,63 @@ void World::destroy(GameObject& object, float delaySeconds) {
 
 void World::dontDestroyOnLoad(GameObject& object) { object.transform_.root().gameObject().keep_ = true; }
 
+void World::fillStandIn(const std::string& standIn, GameObject& object) {
+    std::erase_if(places_, [&](const Traveller& t) { return !t.object || t.standIn == standIn; });
+    places_.push_back({standIn, Ref<GameObject>(object)});
+}
+
+GameObject* World::standInFor(std::string_view standIn) const {
+    for (const Traveller& t : places_)
+        if (t.standIn == standIn) return t.object.get();
+    return nullptr;
+}
+
+bool World::travel(GameObject& object, std::string standIn) {
+    GameObject& root = object.transform_.root().gameObject();
+    if (standInFor(standIn) != &root) {
+        logDebug("{} does not travel as '{}': it is not in the scene's place for it", root.name(), standIn);
+        return false;
+    }
+    std::erase_if(travellers_, [&](const Traveller& t) { return !t.object || t.standIn == standIn || t.object == &root; });
+    travellers_.push_back({std::move(standIn), Ref<GameObject>(root)});
+    return true;
+}
+
+GameObject* World::traveller(std::string_view standIn) const {
+    for (const Traveller& t : travellers_)
+        if (t.standIn == standIn) return t.object.get();
+    return nullptr;
+}
+
+void World::keepTravellersFor(const std::vector<std::string>& places) {
+    std::erase_if(travellers_, [&](const Traveller& t) {
+        return !t.object || std::find(places.begin(), places.end(), t.standIn) == places.end();
+    });
+}
+
+void World::arrive(const std::vector<GameObject*>& claimed) {
+    auto travellers = std::move(travellers_);
+    travellers_.clear();
+    // Every traveller the loader kept has a place in the new scene; one that still found none
+    // goes at the frame's end, the ordinary way.
+    for (const Traveller& t : travellers)
+        if (GameObject* o = t.object.get();
+            o && !o->keep_ && std::find(claimed.begin(), claimed.end(), o) == claimed.end())
+            destroy(*o);
+    arrived_.assign(claimed.begin(), claimed.end());
+}
+
+void World::tellKeptObjectsSceneLoaded() {
+    auto arrived = std::move(arrived_);
+    arrived_.clear();
+    std::vector<Ref<Component>> told;
+    for (GameObject* r : roots_)
+        if (!r->dead_ && (r->keep_ || std::find(arrived.begin(), arrived.end(), r) != arrived.end()))
+            for (Component* c : r->getComponentsInChildren<Component>(true)) told.emplace_back(c);
+    for (auto& ref : told)
+        if (Component* c = ref.get()) c->sceneLoaded();
+}
+
 GameObject* World::instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
     if (!templateFactory_) {
         logError("instantiate {}: no templates are loaded", templateName);
@@ -469,9 +526,13 @@ void World::freeDestroyed() {
 }
 
 void World::unloadScene() {
+    places_.clear();
     std::vector<Ref<GameObject>> doomed;
+    auto travelling = [&](const GameObject* r) {
+        return std::any_of(travellers_.begin(), travellers_.end(), [&](const Traveller& t) { return t.object == r; });
+    };
     for (GameObject* r : roots_)
-        if (!r->keep_) doomed.emplace_back(r);
+        if (!r->keep_ && !travelling(r)) doomed.emplace_back(r);
     for (auto& ref : doomed)
         if (GameObject* o = ref.get()) {
             o->destroyRequested_ = true;

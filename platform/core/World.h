@@ -43,6 +43,30 @@ public:
     void destroy(GameObject& object, float delaySeconds = 0);
     /// Keeps the object's root alive across scene loads.
     void dontDestroyOnLoad(GameObject& object);
+    /// Carries the object's root across the next scene load only, as the traveller for `standIn`
+    /// ("Player"): the new scene's root that stands in for that name is not built, the traveller
+    /// takes its place and the scene's references to the stand-in reach it (SceneBuilder). A scene
+    /// without that stand-in leaves the traveller behind: it goes with the old scene. A later call
+    /// for the same name replaces the earlier traveller. Only the object in this scene's place for
+    /// `standIn` travels (another object with the player's tag, a scene's animal, stays): false,
+    /// and nothing carried, for any other.
+    bool travel(GameObject& object, std::string standIn);
+    /// The loader records who fills the scene's place for `standIn` (its own stand-in, a
+    /// traveller, a chooser's pick); the places are forgotten with the scene.
+    void fillStandIn(const std::string& standIn, GameObject& object);
+    /// Who fills the scene's place for `standIn`, or null.
+    [[nodiscard]] GameObject* standInFor(std::string_view standIn) const;
+    /// The traveller carried for `standIn`, or null.
+    [[nodiscard]] GameObject* traveller(std::string_view standIn) const;
+    /// Before a load replaces the scene: only travellers for these places (the new scene's
+    /// stand-ins) stay; the others are left behind and go with the old scene.
+    void keepTravellersFor(const std::vector<std::string>& places);
+    /// Ends a load's travels (the scene loader calls it when the new scene is built, before it
+    /// wakes): travellers in `claimed` stay as objects of the new scene.
+    void arrive(const std::vector<GameObject*>& claimed);
+    /// After the new scene woke: every component on a kept object, or on a traveller that
+    /// arrived, hears sceneLoaded().
+    void tellKeptObjectsSceneLoaded();
     /// A copy of the named template, named "<name>(Clone)"; null (and a log line) when unknown.
     GameObject* instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
     using TemplateFactory = std::function<GameObject*(World&, std::string_view name, Transform* parent)>;
@@ -185,6 +209,13 @@ private:
     };
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Ref<GameObject>> pendingDestroys_;
+    struct Traveller {
+        std::string standIn;
+        Ref<GameObject> object;
+    };
+    std::vector<Traveller> travellers_;
+    std::vector<Traveller> places_; ///< who fills the scene's stand-ins
+    std::vector<Ref<GameObject>> arrived_; ///< the last load's travellers, until told
     std::vector<GameObject*> freed_; ///< destroyed this pass, freed together
     bool deadRoots_ = false;         ///< roots_ holds destroyed roots (removed with removeDeadRoots)
     std::size_t instantiatedThisFrame_ = 0;

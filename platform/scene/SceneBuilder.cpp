@@ -2,10 +2,12 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
+#include "platform/core/StandIn.h"
 #include "platform/core/World.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace pw {
@@ -86,13 +88,38 @@ struct Pending {
     const ObjectDef* def;
     const ComponentDef* component;
     Component* instance;
+    bool wiringOnly = false; ///< a component the replacing object had: only the references are read
+    bool read = false;
 };
+
+bool holdsReference(const Json& j) {
+    if (j.is_string()) return j.get_ref<const std::string&>().starts_with('#');
+    if (j.is_array() || j.is_object())
+        for (const Json& e : j)
+            if (holdsReference(e)) return true;
+    return false;
+}
+
+/// The fields of `fields` that wire the component into the scene: object and component
+/// references, and lists and records that hold some.
+Json wiringOf(const TypeInfo& type, const Json& fields) {
+    Json out = Json::object();
+    for (auto& [name, value] : fields.items()) {
+        const FieldInfo* f = type.findField(name);
+        if (!f) continue; // not a field of the type: the check reported it
+        const bool reference = f->kind == FieldKind::ObjectRef || f->kind == FieldKind::ComponentRef;
+        const bool holder = f->kind == FieldKind::List || f->kind == FieldKind::Record;
+        if (reference || (holder && holdsReference(value))) out[name] = value;
+    }
+    return out;
+}
 
 void create(World& world, const ObjectDef& def, Transform* parent, bool clone, BuildContext& ctx,
             std::vector<Pending>& pending, std::vector<GameObject*>* roots) {
     GameObject& o = world.createObject(clone ? def.name + "(Clone)" : def.name, parent);
     if (roots) roots->push_back(&o);
-    if (!def.id.empty()) ctx.ids.emplace(def.id, &o);
+    // Assigned, not added: a stand-in's child built again under its replacement takes its id back.
+    if (!def.id.empty()) ctx.ids[def.id] = &o;
     if (def.tag != o.tag()) o.setTag(def.tag);
     o.setLayer(def.layer);
     Transform& t = o.transform();
@@ -107,6 +134,55 @@ void create(World& world, const ObjectDef& def, Transform* parent, bool clone, B
     if (!def.active) o.setActive(false);
 }
 
+/// The stand-in `def` (and its children) take `into` (and its children) as theirs.
+void merge(World& world, const ObjectDef& def, GameObject& into, BuildContext& ctx, std::vector<Pending>& pending) {
+    if (!def.id.empty()) ctx.ids[def.id] = &into;
+    std::vector<const Component*> taken;
+    for (const ComponentDef& c : def.components) {
+        if (!c.type) continue;
+        Component* existing = nullptr;
+        for (const auto& owned : into.components())
+            if (c.type->isInstance(*owned) && std::find(taken.begin(), taken.end(), owned.get()) == taken.end()) {
+                existing = owned.get();
+                break;
+            }
+        if (existing) {
+            taken.push_back(existing);
+            pending.push_back({&def, &c, existing, true});
+        } else if (Component* added = into.addComponent(*c.type)) {
+            taken.push_back(added);
+            pending.push_back({&def, &c, added});
+        }
+    }
+    std::vector<const Transform*> used;
+    for (const ObjectDef& child : def.children) {
+        GameObject* match = nullptr;
+        for (Transform* t : into.transform().children())
+            if (t->gameObject().name() == child.name && std::find(used.begin(), used.end(), t) == used.end()) {
+                match = &t->gameObject();
+                break;
+            }
+        if (match) {
+            used.push_back(&match->transform());
+            merge(world, child, *match, ctx, pending);
+        } else {
+            create(world, child, &into.transform(), false, ctx, pending, nullptr);
+        }
+    }
+}
+
+void readPending(const SceneDef& def, Pending& p, BuildContext& ctx, std::vector<std::string>& errors) {
+    if (p.read) return;
+    p.read = true;
+    if (p.component->fields.empty()) return;
+    ctx.errors.clear();
+    ctx.path.clear();
+    if (p.wiringOnly) readFields(p.component->type->fields, p.instance, wiringOf(*p.component->type, p.component->fields), ctx);
+    else readFields(p.component->type->fields, p.instance, p.component->fields, ctx);
+    for (const std::string& e : ctx.errors)
+        errors.push_back(fmt::format("{}: object {}: component {}: field {}", def.file, p.def->path, p.component->typeName, e));
+}
+
 } // namespace
 
 std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const BuildOptions& options,
@@ -117,16 +193,45 @@ std::vector<GameObject*> buildScene(World& world, const SceneDef& def, const Bui
     pending.reserve(def.componentCount);
     ctx.ids.reserve(def.objectCount);
     std::vector<GameObject*> roots;
-    for (const ObjectDef& root : def.roots) create(world, root, options.parent, options.cloneNames, ctx, pending, &roots);
-    for (const Pending& p : pending) {
-        if (p.component->fields.empty()) continue;
-        ctx.errors.clear();
-        ctx.path.clear();
-        readFields(p.component->type->fields, p.instance, p.component->fields, ctx);
-        for (const std::string& e : ctx.errors)
-            errors.push_back(fmt::format("{}: object {}: component {}: field {}", def.file, p.def->path,
-                                         p.component->typeName, e));
+    // A stand-in whose traveller came is not built: the traveller takes its place in the file.
+    std::vector<std::pair<const ObjectDef*, GameObject*>> builtStandIns;
+    for (const ObjectDef& root : def.roots) {
+        const bool standIn = !root.standIn.empty() && !options.parent;
+        GameObject* traveller = standIn && options.replacementFor ? options.replacementFor(root.standIn) : nullptr;
+        if (traveller) {
+            merge(world, root, *traveller, ctx, pending);
+            roots.push_back(traveller);
+            if (options.standIns) options.standIns->push_back({root.standIn, traveller, StandInUse::Came::Traveller});
+            continue;
+        }
+        create(world, root, options.parent, options.cloneNames, ctx, pending, &roots);
+        if (standIn) builtStandIns.emplace_back(&root, roots.back());
     }
+    // The scene's choosers may give a built stand-in's place to a new object, once every object
+    // of the file exists and before any field that might point at the stand-in is read (their own
+    // fields are read first: they may not point at a stand-in). The stand-in leaves unwoken.
+    for (auto& [standIn, built] : builtStandIns) {
+        GameObject* chosen = nullptr;
+        for (std::size_t i = 0; options.askChoosers && i < pending.size() && !chosen; ++i)
+            if (auto* chooser = dynamic_cast<StandInChooser*>(pending[i].instance)) {
+                readPending(def, pending[i], ctx, errors);
+                chosen = chooser->chooseStandIn(standIn->standIn);
+            }
+        if (!chosen) {
+            if (options.standIns) options.standIns->push_back({standIn->standIn, built, StandInUse::Came::Own});
+            continue;
+        }
+        std::erase_if(pending, [&, built = built](const Pending& p) { return &p.instance->transform().root() == &built->transform(); });
+        built->setActive(false);
+        world.destroy(*built);
+        chosen->transform().setPosition(standIn->position);
+        chosen->transform().setRotation(standIn->rotation);
+        chosen->setLayer(standIn->layer);
+        merge(world, *standIn, *chosen, ctx, pending);
+        std::replace(roots.begin(), roots.end(), built, chosen);
+        if (options.standIns) options.standIns->push_back({standIn->standIn, chosen, StandInUse::Came::Chosen});
+    }
+    for (Pending& p : pending) readPending(def, p, ctx, errors);
     if (options.spawns) {
         for (const Pending& p : pending) {
             const TypeInfo& type = *p.component->type;

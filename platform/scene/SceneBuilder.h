@@ -1,6 +1,7 @@
 #pragma once
 // Builds a parsed scene or template (SceneDef) into a World: every object and component first,
 // then the fields, so that references ("#id", "#id/Type") find objects anywhere in the file.
+// A root that stands in for a traveller (platform/core/StandIn.h) may be replaced (StandInUse).
 // Main thread only. The caller opens the World's batch so that awake runs after everything exists.
 
 #include "platform/scene/SceneFile.h"
@@ -26,6 +27,19 @@ struct SpawnDef {
     std::uint64_t count = 0;   ///< copies at a time (more than zero)
 };
 
+/// A stand-in of the file and who fills its place.
+struct StandInUse {
+    enum class Came { Own, Traveller, Chosen };
+    std::string standIn;          ///< the name it stands in for ("Player")
+    GameObject* object = nullptr; ///< the stand-in as built, or the one that took its place
+    Came came = Came::Own;        ///< carried across the load, chosen by the scene, or neither
+};
+
+/// A stand-in's place taken by another object: the file's ids of the stand-in and its children
+/// name that object and its children of the same names; a child it lacks is built under it, a
+/// component it lacks is added with the file's fields, and a component it has keeps its state
+/// and takes only the file's references (its wiring into this scene). A chosen (new) object
+/// also takes the stand-in's place, rotation and layer; a traveller stays where it is.
 struct BuildOptions {
     Transform* parent = nullptr;
     /// Whether a template of that name exists and is sound (TemplateRef fields).
@@ -35,6 +49,13 @@ struct BuildOptions {
     /// When given, gets every component that copies a template by itself (a template named, a
     /// count above zero). A negative count is an error.
     std::vector<SpawnDef>* spawns = nullptr;
+    /// What takes the place of a root that stands in for a name ("standIn"): a traveller carried
+    /// across the load, or null. Unset or null, and with `askChoosers`, the file's components that
+    /// are StandInChoosers are asked; without an answer the stand-in is built as written.
+    std::function<GameObject*(std::string_view standIn)> replacementFor;
+    bool askChoosers = false;
+    /// When given, gets every stand-in of the file (roots only) and who fills its place.
+    std::vector<StandInUse>* standIns = nullptr;
 };
 
 /// Creates the objects of `def` in `world`; returns the roots in file order. Every problem with a

@@ -55,6 +55,13 @@ public:
             } else if (key == "keep") {
                 value_(value, out.keep, out.path, key, ctx);
                 if (out.keep && !root) problem(out.path, "key keep: only root objects can be kept across loads");
+            } else if (key == "standIn") {
+                if (!value.is_string() || value.get<std::string>().empty()) {
+                    problem(out.path, fmt::format("key standIn: expected the name of what it stands in for, got {}", value.dump()));
+                    continue;
+                }
+                if (!root) problem(out.path, "key standIn: only a root object can stand in for a traveller");
+                out.standIn = value.get<std::string>();
             } else if (key == "position") {
                 value_(value, out.position, out.path, key, ctx);
             } else if (key == "rotation") {
@@ -253,6 +260,10 @@ public:
         switch (f.key) {
         case Key::Id: return setId(o, std::move(s));
         case Key::Name: o.name = std::move(s); return true;
+        case Key::StandIn:
+            if (!f.root || s.empty()) return false;
+            o.standIn = std::move(s);
+            return true;
         case Key::Tag:
             if (!vocabulary_.tags.empty() && !vocabulary_.tags.contains(s)) return false;
             o.tag = std::move(s);
@@ -418,7 +429,7 @@ public:
 private:
     enum class Kind { Top, Roots, Object, Children, Components, Component, Floats, Rotation };
     enum class Key : unsigned {
-        None, Objects, Id, Name, Tag, Layer, Active, Keep, Position, Rotation, Scale, Components, Children, Type, Fields
+        None, Objects, Id, Name, Tag, Layer, Active, Keep, StandIn, Position, Rotation, Scale, Components, Children, Type, Fields
     };
     struct Frame {
         Kind kind = Kind::Top;
@@ -446,6 +457,7 @@ private:
         case 4: return k == "name" ? Key::Name : k == "keep" ? Key::Keep : Key::None;
         case 5: return k == "layer" ? Key::Layer : k == "scale" ? Key::Scale : Key::None;
         case 6: return k == "active" ? Key::Active : Key::None;
+        case 7: return k == "standIn" ? Key::StandIn : Key::None;
         case 8: return k == "position" ? Key::Position : k == "rotation" ? Key::Rotation : k == "children" ? Key::Children : Key::None;
         case 10: return k == "components" ? Key::Components : Key::None;
         default: return Key::None;

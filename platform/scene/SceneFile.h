@@ -6,7 +6,7 @@
 // A scene file:    {"objects": [object, ...]}
 // A template file: one object.
 // An object:       {"id", "name", "tag", "layer" (number or layer name), "active", "position",
-//                   "rotation" (Euler degrees), "scale", "keep", "components": [{"type", "fields"}],
+//                   "rotation" (Euler degrees), "scale", "keep", "standIn", "components": [{"type", "fields"}],
 //                   "children": [object, ...]}
 
 #include "platform/core/Events.h"
@@ -36,6 +36,10 @@ struct ObjectDef {
     int layer = 0;
     bool active = true;
     bool keep = false; ///< survives scene loads (roots only)
+    /// Roots only: what this object stands in for ("Player"). A traveller carried across the load
+    /// under that name (World::travel), or the object a chooser of the scene picks, takes its
+    /// place, and the file's references to it and its children reach the one that came.
+    std::string standIn;
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};

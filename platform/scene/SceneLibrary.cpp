@@ -149,6 +149,18 @@ std::vector<GameObject*> SceneLibrary::build(World& world, const SceneDef& def, 
     return roots;
 }
 
+std::vector<GameObject*> SceneLibrary::buildLoaded(World& world, const SceneDef& def, std::vector<StandInUse>& standIns) {
+    BuildOptions options;
+    options.templateExists = [this](std::string_view name) { return templateExists(name); };
+    options.replacementFor = [&world](std::string_view standIn) { return world.traveller(standIn); };
+    options.askChoosers = true;
+    options.standIns = &standIns;
+    std::vector<std::string> errors;
+    auto roots = buildScene(world, def, options, errors);
+    for (auto& e : errors) logError("{}", e);
+    return roots;
+}
+
 void SceneLibrary::check(SceneDef& def) {
     std::vector<SpawnDef> spawns;
     checkBuild(def, spawns);

@@ -75,6 +75,9 @@ public:
 
     /// Builds a checked def into `world` (inside a batch the caller opens). Returns the roots.
     std::vector<GameObject*> build(World& world, const SceneDef& def, Transform* parent = nullptr, bool clone = false);
+    /// Builds a scene as a load does: its stand-ins give their place to the World's travellers,
+    /// else to what the scene's choosers pick; `standIns` gets each one replaced.
+    std::vector<GameObject*> buildLoaded(World& world, const SceneDef& def, std::vector<StandInUse>& standIns);
 
     /// Parses and checks every scene of the build list and every template file.
     [[nodiscard]] CheckReport checkAll();

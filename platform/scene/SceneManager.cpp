@@ -210,13 +210,30 @@ void SceneManager::advanceAsync() {
 }
 
 void SceneManager::replace(const SceneDef& def, const Target& target) {
+    std::vector<std::string> places;
+    for (const ObjectDef& root : def.roots)
+        if (!root.standIn.empty()) places.push_back(root.standIn);
+    world_.keepTravellersFor(places); // a scene without the traveller's place leaves him behind
     world_.unloadScene();
     world_.setActiveScene({target.name, target.index});
     world_.beginBatch();
-    auto roots = library_.build(world_, def);
+    std::vector<StandInUse> standIns;
+    auto roots = library_.buildLoaded(world_, def, standIns);
+    std::vector<GameObject*> claimed;
+    for (const StandInUse& use : standIns) {
+        if (use.came == StandInUse::Came::Traveller) claimed.push_back(use.object);
+        world_.fillStandIn(use.standIn, *use.object);
+    }
+    world_.arrive(claimed);
     world_.endBatch();
+    world_.tellKeptObjectsSceneLoaded();
     logDebug("scene {} loaded ({} objects)", target.name, def.objectCount);
     world_.events().emit("scene", {{"name", target.name}, {"index", target.index}});
+    for (const StandInUse& use : standIns)
+        if (use.came != StandInUse::Came::Own)
+            world_.events().emit("stand_in", {{"for", use.standIn},
+                                              {"object", use.object->name()},
+                                              {"by", use.came == StandInUse::Came::Traveller ? "traveller" : "chosen"}});
 }
 
 } // namespace pw

@@ -17,9 +17,11 @@
 // parse is joined and checked (progress 0.9); at the next safe point the scene is replaced
 // (progress 1, done). Objects are only ever created on the main thread.
 //
-// Replacing a scene: World::unloadScene (kept objects, class-level records and the time scale
-// stay), setActiveScene({name, index}), build inside a batch (every awake before any start), then
-// a `scene` event {name, index}.
+// Replacing a scene: travellers without a place in the new scene are left behind, then
+// World::unloadScene (kept objects, travellers, class-level records and the time scale stay),
+// setActiveScene({name, index}), build inside a batch (every awake before any start; a traveller
+// or a chooser's pick takes its stand-in's place), then the kept objects hear sceneLoaded, a
+// `scene` event {name, index} goes out and a `stand_in` event for each stand-in replaced.
 
 #include "platform/scene/SceneLibrary.h"
 

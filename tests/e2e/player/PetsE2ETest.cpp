@@ -1,6 +1,7 @@
 // The choice made on the selection screen carried into the adventure, headless through real
 // input: the carousel moved, then the menus, the career's yard and level map into the town, where
-// the chosen pet comes to the husband and his footprints follow him; the town's gate to the pet
+// the chosen kind walks (the husband for the first choice), the chosen pet comes to it and its
+// footprints follow it; the town's gate to the pet
 // park, where the chosen animal is steered by its own joystick.
 
 #include "tests/e2e/E2ESupport.h"
@@ -135,12 +136,14 @@ protected:
     e2e::ScratchDir dir_{"pets"};
 };
 
-TEST_P(PetsE2E, TheTownGivesTheHusbandTheChosenPetWhichFollowsHimOverHisFootprints) {
+TEST_P(PetsE2E, TheTownGivesTheChosenKindTheChosenPetWhichFollowsItOverItsFootprints) {
     const int position = GetParam();
     const std::string pet = kPets[std::size_t(position)];
+    // The first kind is the town's own husband; another choice walks in his place.
+    const std::string walker = position == 0 ? "Husband" : kKinds[std::size_t(position)];
     RunResult r = play("VehicleSelection", toTownAt(position) + R"({"joystick": [0.0, 1.0], "hold": 2.0}
 {"frames": 90}
-{"inspect": "Husband"}
+{"inspect": ")" + walker + R"("}
 {"inspect": ")" + pet + R"js((Clone)"}
 {"quit": true}
 )js");
@@ -149,27 +152,33 @@ TEST_P(PetsE2E, TheTownGivesTheHusbandTheChosenPetWhichFollowsHimOverHisFootprin
     EXPECT_THAT(r.sceneNames(), ElementsAre("VehicleSelection", "MainMenu", "ModeSelect", "InAppPurchase", "LevelMap",
                                             "Loading", "MainScene"));
 
-    // The town places its own husband: the spawner keeps him where he stands.
+    // The town places its own husband, or the chosen kind in his place: the spawner keeps the
+    // player where he stands.
     std::vector<Json> spawns = r.eventsOf("player_spawn");
     ASSERT_EQ(spawns.size(), 1u);
-    EXPECT_EQ(spawns[0]["mode"], "kept");
-    EXPECT_EQ(spawns[0]["player"], "Husband");
+    EXPECT_EQ(spawns[0]["mode"], position == 0 ? "kept" : "chosen");
+    EXPECT_EQ(spawns[0]["player"], walker);
+    if (position > 0) {
+        EXPECT_EQ(spawns[0]["template"], walker);
+        EXPECT_EQ(spawns[0]["position"], position);
+        EXPECT_FALSE(r.first({{"type", "stand_in"}, {"object", walker}, {"by", "chosen"}}).is_null());
+    }
     std::vector<Json> pets = r.eventsOf("pet_spawn");
     ASSERT_EQ(pets.size(), 1u);
     EXPECT_EQ(pets[0]["template"], pet);
-    EXPECT_EQ(pets[0]["master"], "Husband");
+    EXPECT_EQ(pets[0]["master"], walker);
     EXPECT_EQ(pets[0]["position"], position);
 
-    const Point husband = positionOf(r, "Husband");
-    EXPECT_GT(husband.z, -16.0f) << "he walked up the street";
-    EXPECT_LT(groundDistance(positionOf(r, pet + "(Clone)"), husband), 3.0f) << "the pet came along";
+    const Point player = positionOf(r, walker);
+    EXPECT_GT(player.z, -16.0f) << "the joystick walked the player up the street";
+    EXPECT_LT(groundDistance(positionOf(r, pet + "(Clone)"), player), 3.0f) << "the pet came along";
 
     std::vector<std::string> feet;
     for (const Json& e : r.eventsOf("footprint")) {
-        EXPECT_EQ(e["by"], "Husband");
+        EXPECT_EQ(e["by"], walker);
         feet.push_back(e["foot"]);
     }
-    ASSERT_GE(feet.size(), 3u) << "prints behind the walking husband";
+    ASSERT_GE(feet.size(), 3u) << "prints behind the walking player";
     for (std::size_t i = 0; i < feet.size(); ++i) EXPECT_EQ(feet[i], i % 2 == 0 ? "right" : "left") << i;
 }
 
@@ -193,6 +202,8 @@ TEST_P(PetsE2E, TheTownsGateLeadsToThePetParkWhereTheChosenAnimalWalksBackToTown
     ASSERT_GE(scenes.size(), 2u);
     EXPECT_EQ(scenes[scenes.size() - 2], "PetPark") << "the husband walked into the park's gate";
     EXPECT_EQ(scenes.back(), "MainScene") << "the animal walked up the path to the gate back to town";
+    EXPECT_TRUE(r.first({{"type", "stand_in"}, {"by", "traveller"}}).is_null())
+        << "neither the player nor the animal is carried into a scene without its place";
 
     std::vector<Json> plays = r.eventsOf("animal_play");
     ASSERT_EQ(plays.size(), 1u);

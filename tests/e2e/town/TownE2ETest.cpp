@@ -152,5 +152,76 @@ TEST_F(TownE2E, TheGateToTheFightingGroundAndBackPutsTheHusbandAtEachArrivalPoin
     EXPECT_FALSE(store->hasKey("TempSpawnPoint"));
 }
 
+// The husband who goes through the gate is the one who arrives: hurt and more experienced in the
+// town, he is so on the fighting ground, armed there, and still so back in the town, seen through
+// one main camera in each scene.
+TEST_F(TownE2E, TheHusbandKeepsHisHealthExperienceAndWeaponThroughTheGatesWithOneCamera) {
+    RunResult r = play(R"({"frames": 10}
+{"call": "StatusC.OnDamage", "args": [40, 0]}
+{"call": "StatusC.gainEXP", "args": [25]}
+{"joystick": [0.0, -1.0], "hold": 1.8}
+{"frames": 5}
+{"inspect": "InventoryC.weaponEquip"}
+{"joystick": [0.0, 1.0], "hold": 1.4}
+{"frames": 5}
+{"inspect": "InventoryC.weaponEquip"}
+{"inspect": "StatusC"}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err << (r.errors().empty() ? "" : r.errors().front());
+    EXPECT_TRUE(r.errors().empty());
+    EXPECT_THAT(r.sceneNames(), ElementsAre("MainScene", "Level1", "MainScene"));
+    Json hit = r.first({{"type", "hit"}, {"target", "Husband"}});
+    ASSERT_FALSE(hit.is_null());
+    const int health = hit["health"];
+    ASSERT_LT(health, 300);
+
+    std::vector<Json> spawns = r.eventsOf("player_spawn");
+    ASSERT_EQ(spawns.size(), 3u);
+    EXPECT_EQ(spawns[0]["camera"], "FollowCamera");
+    const char* cameras[] = {"FollowCamera", "PlayerCamera", "FollowCamera"};
+    for (std::size_t i = 1; i < spawns.size(); ++i) {
+        EXPECT_EQ(spawns[i]["player"], "Husband") << i;
+        EXPECT_EQ(spawns[i]["health"], health) << i;
+        EXPECT_EQ(spawns[i]["exp"], 25) << i;
+        EXPECT_EQ(spawns[i]["camera"], cameras[i]) << i << ": he aims with the scene's camera";
+        EXPECT_EQ(spawns[i]["cameras"], 1) << i << ": one main camera";
+    }
+    // Both arrivals were the traveller taking the scene's own husband's place.
+    std::vector<Json> standIns = r.eventsOf("stand_in");
+    ASSERT_EQ(standIns.size(), 2u);
+    for (const Json& e : standIns) {
+        EXPECT_EQ(e["by"], "traveller");
+        EXPECT_EQ(e["object"], "Husband");
+    }
+    // The fighting ground armed him once, and he keeps the weapon.
+    EXPECT_EQ(r.eventsMatching({{"type", "equip"}, {"by", "Husband"}, {"slot", "weapon"}}).size(), 1u);
+    EXPECT_THAT(r.values("InventoryC.weaponEquip"), ElementsAre(0, 0));
+    std::vector<Json> status = r.values("StatusC");
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0]["health"], health);
+    EXPECT_EQ(status[0]["exp"], 25);
+}
+
+// The bump into the town's bully offers the take-down, as on the fighting ground: the button is
+// only there to tap once he was bumped into.
+TEST_F(TownE2E, WalkingIntoTheTownsBullyOffersTheTakeDownAndItWorks) {
+    RunResult r = play(R"({"frames": 10}
+{"joystick": [0.0, -1.0], "hold": 0.9}
+{"joystick": [-1.0, 0.0], "hold": 1.0}
+{"joystick": [0.0, 1.0], "hold": 1.3}
+{"wait": 0.2}
+{"click": "KillButton"}
+{"until": {"type": "kill_behind"}, "timeout": 2}
+{"quit": true}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err << (r.errors().empty() ? "" : r.errors().front());
+    EXPECT_TRUE(r.errors().empty());
+    Json kill = r.first({{"type", "kill_behind"}});
+    ASSERT_FALSE(kill.is_null());
+    EXPECT_EQ(kill["by"], "Husband");
+    EXPECT_EQ(kill["enemy"], "TownBully");
+}
+
 } // namespace
 } // namespace pw
