@@ -47,7 +47,9 @@ void DamageNumberC::onGUI() {
 }
 
 void KillPromptC::offer(GameObject& enemy) {
-    if (!enemy.compareTag("Enemy2") || EnemyManager::getEnemy() == &enemy) return;
+    if (!enemy.compareTag("Enemy2")) return;
+    // Another component of the player (his controller from the town) may have registered the bump
+    // already: the button shows all the same.
     EnemyManager::setEnemy(&enemy);
     if (GameObject* button = m_KillButton.get()) button->setActive(true);
 }

@@ -3,6 +3,7 @@
 // the ray-cast aim.
 
 #include "CombatWorld.h"
+#include "combat/Training.h"
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -332,6 +333,29 @@ TEST_P(KillFromBehind, TakesDownOnlyALiveRegisteredEnemy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, KillFromBehind, ::testing::Values(Registered::None, Registered::Destroyed, Registered::Live));
+
+// A bump into an "Enemy2" shows the take-down button even when another component of the player
+// (the town's controller, which a player kept from the town brings along) registered it first.
+TEST(KillPrompt, ABumpShowsTheButtonWhoeverRegisteredTheEnemy) {
+    for (bool registeredFirst : {false, true}) {
+        CombatWorld w;
+        AttackTriggerC& attack = w.fighter();
+        GameObject& button = w.world.createObject("KillButton");
+        button.setActive(false);
+        auto* prompt = attack.gameObject().addComponent<KillPromptC>();
+        prompt->m_KillButton = &button;
+        GameObject& bully = w.world.createObject("Bully");
+        bully.setTag("Enemy2");
+        GameObject& fence = w.world.createObject("Fence");
+        if (registeredFirst) EnemyManager::setEnemy(&bully);
+        prompt->onTriggerEnter(*fence.addComponent<BoxCollider>());
+        EXPECT_FALSE(button.activeSelf()) << "a fence is no enemy";
+        prompt->onTriggerEnter(*bully.addComponent<CapsuleCollider>());
+        EXPECT_TRUE(button.activeSelf()) << registeredFirst;
+        EXPECT_EQ(EnemyManager::getEnemy(), &bully);
+        EnemyManager::removeEnemy();
+    }
+}
 
 TEST(AttackTrigger, RaycastAimLooksPastThePlayersOwnColliders) {
     CombatWorld w;
