@@ -52,6 +52,9 @@ void HealthBarC::awake() {
 }
 
 void HealthBarC::onGUI() {
+    // Drawn after every canvas, it would lie over the panels of a paused game (the save menu, the
+    // game-over screen): the panel rests while the game waits.
+    if (world().timeScale() == 0) return;
     if (!player) player = world().findGameObjectWithTag("Player"); // a player spawned after the panel
     GameObject* p = player.get();
     const StatusC* s = p ? p->getComponent<StatusC>() : nullptr;
