@@ -330,7 +330,10 @@ void App::createFrontend() {
     if (!options_.headless || wantsScreenshots()) {
         WindowFrontendSettings settings;
         settings.hidden = options_.headless;
-        settings.fixedFrameSeconds = options_.headless ? fixedStep : 0.0f;
+        // The bot plays a window with the headless run's frame time too: its run is then the
+        // same game, drawn, however fast this machine draws (its steering is tuned at 60 frames a
+        // second, and a slow software driver would otherwise hand it frames of 1/15 s).
+        settings.fixedFrameSeconds = options_.headless || options_.autoplay ? fixedStep : 0.0f;
         auto window = std::make_unique<WindowFrontend>(world, store_.get(), settings);
         if (window->opened()) {
             frontend_ = std::move(window);

@@ -444,7 +444,9 @@ def main():
         failures += [f"error line: {t}" for t in errors(lines)]
         if not (OUT / "autoplay.png").exists():
             failures.append("no screenshot came back from the page")
-        level = figure(lines, r'"Level" = (\d+)')
+        # The store's "Level" as the run left it, from the finishing line (the family missions'
+        # line says 5, the level map stores another later).
+        level = figure([l for l in lines if FINISHED in l[1]], r'"Level" = (\d+)')
         again = reload_run(base, profile, None if level is None else int(level), failures)
         storage_run(base, failures)
         input_menu_run(base, failures)

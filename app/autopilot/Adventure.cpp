@@ -337,7 +337,8 @@ void Autopilot::State::playAdventure() {
         finished = true;
         stage = "done";
         report({{"result", "success"}, {"level", storedLevel()}, {"stages", table.size()}},
-               fmt::format("the game is finished: five missions done and the {} stages of the adventure", table.size()));
+               fmt::format("the game is finished: five missions done and the {} stages of the adventure, \"Level\" = {}",
+                           table.size(), storedLevel()));
         world.app().quit();
         return;
     }
