@@ -37,7 +37,7 @@ void Modes::start() {
 }
 
 void Modes::update() {
-    if (!leaving_ && services::backKeyHeld(world())) MainMenu();
+    if (back_(world()) && !leaving_) MainMenu();
 }
 
 void Modes::playCareerMode() {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "util/MissionServices.h"
 
 namespace pw {
 
@@ -43,6 +44,7 @@ public:
 
 private:
     bool leaving_ = false; ///< a main menu load is under way (the back key is held over frames)
+    services::BackKeyPress back_;
 };
 
 } // namespace pw

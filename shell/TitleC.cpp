@@ -44,7 +44,7 @@ void TitleC::start() {
 }
 
 void TitleC::update() {
-    if (!leaving_ && services::backKeyHeld(world())) Back();
+    if (back_(world()) && !leaving_) Back();
 }
 
 std::array<std::string, 3> TitleC::slotTexts() const {

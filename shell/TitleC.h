@@ -9,6 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "util/MissionServices.h"
 
 #include <array>
 #include <string>
@@ -41,6 +42,7 @@ private:
     std::array<Ref<GameObject>, 3> slotButtons_{};
     Ref<Text> message_;
     bool leaving_ = false;
+    services::BackKeyPress back_;
 };
 
 } // namespace pw

@@ -18,6 +18,21 @@ void showRewarded(World& world, int placement);
 
 /// Whether the back key is held down this frame.
 [[nodiscard]] bool backKeyHeld(const World& world);
+
+/// The back key as a screen reads it: true on the frame it goes down, never for a key still held
+/// from the scene before, so that one tap of it never leaves two screens.
+class BackKeyPress {
+public:
+    [[nodiscard]] bool operator()(const World& world) {
+        const bool down = backKeyHeld(world);
+        const bool pressed = down && !held_;
+        held_ = down;
+        return pressed;
+    }
+
+private:
+    bool held_ = true;
+};
 void setCursorVisible(World& world, bool visible);
 
 /// Replaces the scene in the background (the scene manager applies it at a safe point of the frame).

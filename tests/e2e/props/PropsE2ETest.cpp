@@ -98,5 +98,23 @@ TEST_F(PropsE2E, ABadTouchesLineStopsTheRunBeforeItsFirstFrame) {
     }
 }
 
+// The back key leaves the yard and the demo as their Back buttons do, and one tap of it (held
+// over a few frames, as a finger holds it) leaves one screen only: the mode selection stays.
+TEST_F(PropsE2E, OneTapOfTheBackKeyReturnsToTheModeSelectionAndStaysThere) {
+    for (const char* door : {"propsYard", "touchDemo"}) {
+        RunResult r = play(std::string(R"({"frames": 2}
+{"click": ")") + door + R"("}
+{"frames": 10}
+{"key": "Escape", "hold": 0.15}
+{"frames": 30}
+{"quit": true}
+)");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> scenes = r.sceneNames();
+        ASSERT_EQ(scenes.size(), 3u) << door;
+        EXPECT_EQ(scenes.back(), "ModeSelect") << door;
+    }
+}
+
 } // namespace
 } // namespace pw
